@@ -14,7 +14,8 @@
 // Also the update's own schema step on both (BM_OwnStepOfTheUpdate), which
 // must take seconds, not walk the shop, and its one pass of invoice mending
 // beside the engine's own statement of the same checks
-// (BM_OwnStepInvoiceMending).
+// (BM_OwnStepInvoiceMending). And the look-up of what is due after this
+// program walked every customer (BM_DueLookUpAfterWalks).
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 
 #include "core/db/dataset.h"
 #include "core/money/balance.h"
+#include "core/money/detail.h"
 #include "core/money/saletotals.h"
 #include "core/schema/monthsums.h"
 #include "core/schema/statistics.h"
@@ -96,7 +98,6 @@ World& world(bool history) {
 
 const int kBusy = 1;
 const QDate kMonthFrom(2024, 6, 1), kMonthTo(2024, 6, 30);
-const QString kUnfinished = QStringLiteral("전표작성중..");
 
 // The customer window's lists closed: they would reread after each commit.
 void closeCustomerLists(World& w) {
@@ -251,7 +252,7 @@ Step chooseCustomer(World& w) {
                            "PANMAENAME <> ? AND JUNPU_GUBUN_S <> '지 출' AND JUNPU_GUBUN_S <> "
                            "'수 입' ORDER BY GOGAEKCOUNT DESC, PANMAEDATE DESC, PANMAE_TOP_COUNT "
                            "DESC ROWS 100 TO 100"),
-            {kBusy, kUnfinished});
+            {kBusy, Slip_Writing_Mark});
         c.select(QStringLiteral("SELECT * FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND PANMAEDATE > ? "
                                 "AND JUNPU_GUBUN > 2 ORDER BY GOGAEKCOUNT DESC, PANMAEDATE DESC, "
                                 "PANMAE_TOP_COUNT DESC ROWS 100"),
@@ -329,6 +330,71 @@ BENCHMARK(BM_DailyRoad)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0}})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1}})
     ->Iterations(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The look-up of what is due after this program walked every customer once
+// (each one's newest slip marked due, as a day of saves whose closes never
+// ran leaves them), beside the same statement in the connection's long
+// read-only transaction, where the look-up once ran: read there first, it
+// meets every index entry the walks left (ro_fetches_before), which the
+// engine collects only in a transaction that may write; then the look-up as
+// it runs now, twice (due_fetches_first, due_fetches), and the read-only one
+// again after it (ro_fetches_after); the page writes of a look-up with
+// nothing left to collect (due_page_writes).
+void BM_DueLookUpAfterWalks(benchmark::State& state) {
+    World& w = world(state.range(0) == 1);
+    db::Connection& c = w.db.conn();
+    closeCustomerLists(w);
+    const QString sql = money::detail::customersDueSql();
+    int walked = 0;
+    qint64 before = 0, first = 0, again = 0, after = 0;
+    double writes = 0, roWrites = 0, dbWrites = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.execute(QStringLiteral(
+            "UPDATE PANMAETOP T SET T.TOP_WALK_DUE = T.GOGAEKCOUNT WHERE T.PANMAE_TOP_COUNT = "
+            "(SELECT MAX(L.PANMAE_TOP_COUNT) FROM PANMAETOP L WHERE L.GOGAEKCOUNT = "
+            "T.GOGAEKCOUNT)"));
+        walked = money::walkShownBalances(c, false);
+        auto fetches = [&c](const std::function<void()>& read) {
+            const qint64 f = bench::attachmentPageFetches(c);
+            read();
+            return bench::attachmentPageFetches(c) - f;
+        };
+        before = fetches([&] { c.select(sql); });
+        state.ResumeTiming();
+        first = fetches([&] { money::customersDue(c); });
+        state.PauseTiming();
+        again = fetches([&] { money::customersDue(c); });
+        after = fetches([&] { c.select(sql); });
+        for (int i = 0; i < 10; ++i) money::customersDue(c);
+        const qint64 w0 = bench::attachmentPageWrites(c);
+        for (int i = 0; i < 10; ++i) money::customersDue(c);
+        writes = double(bench::attachmentPageWrites(c) - w0) / 10;
+        const qint64 w1 = bench::attachmentPageWrites(c);
+        for (int i = 0; i < 10; ++i) c.select(sql);
+        roWrites = double(bench::attachmentPageWrites(c) - w1) / 10;
+        const qint64 w2 = bench::databasePageWrites(c);
+        for (int i = 0; i < 10; ++i) money::customersDue(c);
+        dbWrites = double(bench::databasePageWrites(c) - w2) / 10;
+        state.ResumeTiming();
+    }
+    state.counters["customers_walked"] = walked;
+    state.counters["ro_fetches_before"] = double(before);
+    state.counters["due_fetches_first"] = double(first);
+    state.counters["due_fetches"] = double(again);
+    state.counters["ro_fetches_after"] = double(after);
+    state.counters["due_page_writes"] = writes;
+    state.counters["due_db_page_writes"] = dbWrites;
+    state.counters["ro_page_writes"] = roWrites;
+}
+// history 0, then 1.
+BENCHMARK(BM_DueLookUpAfterWalks)
+    ->ArgName("history")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

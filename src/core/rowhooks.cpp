@@ -496,8 +496,8 @@ void installRowHooks(TDM1& dm) {
     each({"Go_Query2"}, [](Dataset& ds) { ds.setBeforePost(stamp); });
     // A customer list shows receivables: what is due of any customer (a slip
     // whose editor never closed) is walked before it reads them. A list read
-    // inside a caller's transaction is that caller's to walk: a walk of its
-    // own would wait for the rows the caller holds.
+    // inside a caller's transaction is that caller's to walk: the caller's
+    // rows are not a walk of its own to write.
     each({"Go_Query1", "Go_Query2", "Go_Temp_Query2", "Jo_Query3"}, [](Dataset& ds) {
         ds.setBeforeOpen([](Dataset& d) {
             if (d.connection() && !d.transaction())

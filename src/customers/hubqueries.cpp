@@ -79,7 +79,7 @@ NewestCut newestCut(db::Connection& conn, db::Transaction* tr, const QVariant& c
             slips::plan(
                 {slips::inIndexOrder(QStringLiteral("PanMaeTop"), slips::kCustomerDateIndex)}) +
             QStringLiteral("Order By PanMaeDate Desc,PANMAE_TOP_COUNT Desc"),
-        {customer, kSlipWritingMark, QStringLiteral("지 출"), QStringLiteral("수 입")}, tr);
+        {customer, Slip_Writing_Mark, QStringLiteral("지 출"), QStringLiteral("수 입")}, tr);
     if (int(r.rows.size()) < kNewestSlips || r.rows.back()[0].isNull()) return {};
     const QVariant& cut = r.rows.back()[0];
     // When all of the newest 100 share the cut's date, that day is shown
@@ -114,8 +114,8 @@ void followNewestCut(db::Dataset& top) {
 // Before every open of the customer's slip list: its receivable walked, then
 // the cut followed.
 void beforeSlipListOpen(db::Dataset& top) {
-    // A list read inside a caller's transaction is that caller's to walk: a
-    // walk of its own would wait for the rows the caller holds.
+    // A list read inside a caller's transaction is that caller's to walk: the
+    // caller's rows are not this walk's to write.
     const QVariant customer = listedCustomer(top);
     if (!customer.isNull() && top.connection() && !top.transaction() && !top.master()->editing())
         money::walkShownBalance(*top.connection(), customer.toInt());
@@ -278,7 +278,7 @@ bool showSlipInList(TDM1& dm, int key) {
 void recomputeCurrentBalance(TDM1& dm) {
     db::Dataset& go = ds(dm, "Go_Query1");
     if (go.isOpen() && !go.isEmpty())
-        money::settleCustomerBalance(*dm.pFIBDatabase1, go.integer(QStringLiteral("GOGAEKCOUNT")));
+        money::walkShownBalance(*dm.pFIBDatabase1, go.integer(QStringLiteral("GOGAEKCOUNT")));
 }
 
 bool walkChosenCustomer(TDM1& dm) {

@@ -13,8 +13,6 @@
 
 namespace vimbo::customers::hub {
 
-inline const QString kSlipWritingMark = QStringLiteral("전표작성중..");
-
 // Ordering of [프로그램정보] 고객자료정렬 and of the order combo, items 0..3:
 // "GOGAEKCOUNT Desc", "GOGAEKCOUNT", "GoGaekName", "SAUP_GOGAEKNAME"; any
 // other item is read as 0.
@@ -72,8 +70,8 @@ bool locateSlip(TDM1& dm, int key, bool oldestFirst);
 bool showSlipInList(TDM1& dm, int key);
 // The running receivable of Go_Query1's current customer brought up to date
 // (nothing without one): every save walks what it changed, so this walks only
-// what some write left for the next walk, and writes the customer's total;
-// tells the windows after the commit.
+// what some write left for the next walk (money::walkShownBalance, which
+// never waits); tells the windows after the commit.
 void recomputeCurrentBalance(TDM1& dm);
 // Choosing a customer: what is due of Go_Query1's current customer walked
 // (money::walkShownBalance), nothing when none is due or the row is being

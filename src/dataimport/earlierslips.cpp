@@ -11,7 +11,6 @@ namespace vimbo::dataimport::earlier {
 
 namespace {
 
-const QString kUnfinishedName = QStringLiteral("전표작성중..");
 const QString kSalesSide = QStringLiteral("◈매출계산◈");
 
 bool yesOrOk(const QString& s) { return s == QLatin1String("Yes") || s == QLatin1String("Ok"); }
@@ -133,7 +132,7 @@ void copyHeaders(ImportContext& ctx, bool std, SlipState& state) {
     const CodeTable stores =
         readCodeTable(ctx, QStringLiteral("JAE_CHANG_NAME"), QStringLiteral("JAE_N_COUNT"),
                       QStringLiteral("JAEGO_JANGSO_NAME"));
-    const db::Params name{kUnfinishedName};
+    const db::Params name{Slip_Writing_Mark};
     ctx.report.note(u("전표: 작성중 전표 제외"),
                     ctx.sourceSelect(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
                                                     "PANMAENAME = ?"),

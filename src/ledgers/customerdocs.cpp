@@ -2,6 +2,7 @@
 
 #include "core/money/balance.h"
 #include "core/money/detail.h"
+#include "core/money/shownwalks.h"
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
 
@@ -76,12 +77,18 @@ const QStringList& exportTitles() {
 db::QueryResult exportRows(db::Connection& conn, int customerKey, const QDate& from,
                            const QDate& to) {
     money::walkShownBalance(conn, customerKey);
-    return conn.select(
-        QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAEDATE >= ? AND PANMAEDATE <= ? "
-                       "AND GOGAEKCOUNT = ? %2ORDER BY PANMAEDATE, PANMAE_TOP_COUNT")
+    // Read with each slip's key, by which a held customer's walk is shown,
+    // and handed on without it.
+    db::QueryResult r = conn.select(
+        QStringLiteral("SELECT %1, PANMAE_TOP_COUNT FROM PANMAETOP WHERE PANMAEDATE >= ? AND "
+                       "PANMAEDATE <= ? AND GOGAEKCOUNT = ? %2ORDER BY PANMAEDATE, "
+                       "PANMAE_TOP_COUNT")
             .arg(exportColumns().join(QStringLiteral(", ")),
                  slips::customerPeriodPlan(QStringLiteral("PANMAETOP"))),
         {from, to, customerKey});
+    r.columns.pop_back();
+    for (db::Row& row : r.rows) row.pop_back();
+    return r;
 }
 
 QString letterNumber(db::Connection& conn, int customerKey, const QDate& workingDate) {
@@ -109,10 +116,11 @@ QDate documentDay(db::Connection& conn) { return money::detail::workingDate(conn
 
 double storedReceivable(db::Connection& conn, int customerKey) {
     money::walkShownBalance(conn, customerKey);
-    return conn
-        .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-                {customerKey})
-        .toDouble();
+    return money::shownTotal(
+        conn, customerKey,
+        conn.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                    {customerKey})
+            .toDouble());
 }
 
 }  // namespace vimbo::ledgers::customerdocs

@@ -12,9 +12,11 @@
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
+#include "core/money/shownwalks.h"
 #include "core/money/vatsplit.h"
 #include "core/settings.h"
 #include "core/slips/slipplans.h"
+#include "core/slips/slips.h"
 
 namespace vimbo::ledgers::ledger {
 
@@ -150,7 +152,7 @@ LedgerTotals periodTotals(db::Connection& conn, db::Transaction& tr, const Ledge
                            "(COALESCE(PANMAENAME, '') <> ?) AND (PANMAEDATE >= ?) AND "
                            "(PANMAEDATE < ?)") +
                 slips::customerPeriodPlan(QStringLiteral("PANMAETOP")),
-            {kind, rq.customerKey, kUnfinishedName, rq.from, end}, &tr);
+            {kind, rq.customerKey, Slip_Writing_Mark, rq.from, end}, &tr);
         KindSums out{};
         for (size_t c = 0; c < out.size() && !r.rows.empty(); ++c) out[c] = num(r.rows[0][c]);
         return out;
@@ -179,6 +181,8 @@ class PeriodSums {
             QStringLiteral("SELECT GG.GOGAEKNAME, GG.TEL1, GG.FAX, GG.TOTALMISUPAY FROM GOGAEK GG "
                            "WHERE GG.GOGAEKCOUNT = ?"),
             {customerKey}, &tr);
+        // Read without its key: a held customer's walk is asked for.
+        for (db::Row& r : out.rows) r[3] = money::shownTotal(conn, customerKey, num(r[3]));
         db::ColumnInfo total = out.columns.back();
         out.columns.push_back(customerColumn);
         auto sum = [&](const char* name) {
@@ -259,7 +263,7 @@ void readPeriod(db::Connection& conn, db::Transaction& tr, const LedgerRequest& 
             QString::fromLatin1(kPeriodWhere) +
             QStringLiteral("AND (%1 OR PT.JUNPU_GUBUN_S IN (?, ?))").arg(listed) +
             slips::customerPeriodLinesPlan(QStringLiteral("PT"), QStringLiteral("PS")),
-        {kSale, kPurchase, rq.customerKey, kUnfinishedName, rq.from, end, kSale, kPurchase}, &tr);
+        {kSale, kPurchase, rq.customerKey, Slip_Writing_Mark, rq.from, end, kSale, kPurchase}, &tr);
     const size_t listedAt = size_t(all.indexOf(QStringLiteral("LISTED"))), kindAt = listedAt + 1,
                  lineAt = listedAt + 2;
     run.slips.columns.assign(all.columns.begin(), all.columns.begin() + long(listedAt));
@@ -413,7 +417,8 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
     db::QueryResult carry;
     if (!totalsPrint) try {
         carry = conn.select(
-            QStringLiteral("SELECT T28N1, TOPGITAN3 FROM PANMAETOP WHERE (PANMAEDATE < ?) AND "
+            QStringLiteral("SELECT T28N1, TOPGITAN3, PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
+                           "(PANMAEDATE < ?) AND "
                            "(JUNPU_GUBUN_S IN (?, ?, ?, ?, ?)) AND (GOGAEKCOUNT = ?) ") +
                 slips::plan({slips::inIndexOrder(QStringLiteral("PANMAETOP"),
                                                  slips::kCustomerDateIndex)}) +

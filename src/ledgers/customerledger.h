@@ -33,7 +33,6 @@ inline bool salesOnly(int layout) { return layout == BiGo1 || layout == BiGo2; }
 // Row texts.
 inline const QString kCarryOverText = QStringLiteral("이월");
 inline const QString kSummaryText = QStringLiteral("*-합계-*1211");
-inline const QString kUnfinishedName = QStringLiteral("전표작성중..");
 inline const QString kServerFault = QStringLiteral("[서버장애] 자료 접근에 문제가 있습니다...");
 
 // Columns of the ledger table ILIL_Table1, in order.

@@ -8,6 +8,7 @@
 #include "core/dm1.h"
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
+#include "core/money/shownwalks.h"
 #include "core/money/vatsplit.h"
 #include "core/printtables.h"
 #include "core/settings.h"
@@ -75,9 +76,11 @@ void customerCopies(db::Connection& conn, db::Transaction& tr, int customerKey, 
                                  "SAUPNAME",   "UPTAE",    "JONGMUK",      "GITA1",
                                  "GO_JUMIN_NO", "ADDR1",   "ADDR2",        "PC_ADDR1",
                                  "PC_ADDR2",   "FAX",      "HandPhon"};
+    // The total read without its key: a held customer's walk is asked for.
     for (int i = 0; i < 15; ++i)
         h.set(QString::fromLatin1(texts[i]),
-              i == 2 ? QVariant(num(g[size_t(i)])) : QVariant(str(g[size_t(i)])));
+              i == 2 ? QVariant(money::shownTotal(conn, customerKey, num(g[size_t(i)])))
+                     : QVariant(str(g[size_t(i)])));
     h.set(QStringLiteral("JIKWONNAME"), str(g[15]));
     h.set(QStringLiteral("GO_JIYEG_NAME"), str(g[16]));
 }

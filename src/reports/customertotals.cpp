@@ -10,6 +10,7 @@
 #include "core/db/rowsort.h"
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
+#include "core/money/shownwalks.h"
 #include "core/slips/slipplans.h"
 #include "reports/lines.h"
 
@@ -420,15 +421,18 @@ db::QueryResult receivables(db::Connection& conn, const TotalsFilter& f, const Q
         nameCondition(before);
         before.add(QStringLiteral("GROUP BY ") + kCustomerColumns);
         QHash<qint64, double> lastBalance;
-        for (const db::Row& b : conn.select(
-                 QStringLiteral("SELECT GOGAEKCOUNT, T28N1 FROM (SELECT PT.GOGAEKCOUNT, PT.T28N1, "
-                                "ROW_NUMBER() OVER (PARTITION BY PT.GOGAEKCOUNT ORDER BY "
-                                "PT.PANMAEDATE DESC, PT.PANMAE_TOP_COUNT DESC) RN FROM PANMAETOP "
-                                "PT WHERE PT.PANMAEDATE < ? AND ") +
-                     baseKindsCondition() + QStringLiteral(") WHERE RN = 1"),
-                 {start}, &tr)
+        for (const db::Row& b :
+             conn.select(QStringLiteral(
+                             "SELECT GOGAEKCOUNT, T28N1, PANMAE_TOP_COUNT FROM (SELECT "
+                             "PT.GOGAEKCOUNT, PT.T28N1, PT.PANMAE_TOP_COUNT, ROW_NUMBER() OVER "
+                             "(PARTITION BY PT.GOGAEKCOUNT ORDER BY PT.PANMAEDATE DESC, "
+                             "PT.PANMAE_TOP_COUNT DESC) RN FROM PANMAETOP PT WHERE "
+                             "PT.PANMAEDATE < ? AND ") +
+                             baseKindsCondition() + QStringLiteral(") WHERE RN = 1"),
+                         {start}, &tr)
                  .rows)
-            lastBalance.insert(b[0].toLongLong(), b[1].toDouble());
+            lastBalance.insert(b[0].toLongLong(),
+                               money::shownBalanceAfter(conn, b[2].toInt(), b[1]).toDouble());
         for (const db::Row& g : run(conn, before, &tr).rows) {
             const qint64 key = g[kKey].toLongLong();
             const auto at = byKey.constFind(key);

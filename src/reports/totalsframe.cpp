@@ -12,6 +12,7 @@
 #include "core/displayformat.h"
 #include "core/money/balance.h"
 #include "core/schema/monthsums.h"
+#include "core/slips/slips.h"
 #include "ledgers/linelists.h"
 
 namespace vimbo::reports {
@@ -118,7 +119,7 @@ void appendConditions(Select& s, const TotalsFilter& f, unsigned clauses) {
         s.where(clauses & UnfinishedOrNull
                     ? QStringLiteral("(PT.PANMAENAME <> :Top_PanMaeName OR PT.PANMAENAME IS NULL)")
                     : QStringLiteral("(PT.PANMAENAME <> :Top_PanMaeName)"));
-        s.bind(QStringLiteral("Top_PanMaeName"), kUnfinishedName);
+        s.bind(QStringLiteral("Top_PanMaeName"), Slip_Writing_Mark);
     }
 }
 

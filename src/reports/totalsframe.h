@@ -29,8 +29,6 @@ namespace vimbo::reports {
 
 // The first item of every filter list: no condition.
 inline const QString kAllEntries = QStringLiteral("전체 보기");
-// PANMAENAME of a header still being written.
-inline const QString kUnfinishedName = QStringLiteral("전표작성중..");
 
 struct TotalsFilter {
     QDate from, to;     // both days included
@@ -153,8 +151,8 @@ db::QueryResult groupSlips(db::Connection& conn, const Grouping& grouping, const
 // What a list of many customers' stored receivables runs before it reads:
 // every customer with something due walked (money::walkShownBalances), unless
 // the list reads inside a caller's transaction (tr), whose caller walks
-// before it begins: a walk of its own would wait for the rows the caller
-// holds, and a snapshot begun before would not see it.
+// before it begins: the caller's rows are not a walk of its own to write,
+// and a snapshot begun before would not see it.
 void walkShown(db::Connection& conn, db::Transaction* tr = nullptr);
 // Whether a select list names a stored running balance (T28N1, TOPGITAN3).
 bool showsRunningBalance(const QString& columns);

@@ -23,6 +23,7 @@
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
+#include "core/money/shownwalks.h"
 #include "core/newrowdefaults.h"
 #include "core/numbers.h"
 #include "core/session.h"
@@ -253,7 +254,8 @@ std::vector<ListCustomer> listCustomers(db::Connection& conn, db::Transaction& t
         for (size_t i = 0; i < std::size(columns); ++i) *texts[i] = decoded(textOf(r, columns[i]));
         b.name = decoded(c.name);
         b.category = decoded(c.category);
-        b.receivable = r.number(4);
+        // Undecoded rows pass what a held customer's walk shows.
+        b.receivable = money::shownTotal(conn, b.customerKey, r.number(4));
         b.branchNo = decoded(textOf(r, 18));
         c.level = int(r.integer(17));
         out.push_back(std::move(c));

@@ -496,8 +496,9 @@ TEST(WalkRaces, ARandomRunOfWritersDuringWalksLeavesTheWholeWalksFigures) {
 
 // Two PCs open their customer lists at the same instant and a quarter second
 // apart while a third holds one customer's save open with a new sale in it:
-// both lists' walks of every due customer finish (the held customer's once
-// that save commits), nothing stays due, and every balance is the whole
+// both lists' walks of every due customer finish without a failure, neither
+// waiting for the held customer, which the next walk after that save's
+// commit writes; then nothing stays due, and every balance is the whole
 // walk's.
 TEST(WalkRaces, TwoPcsWalkingEveryDueCustomerAtOnceLeaveTheWholeWalks) {
     for (const int apartMs : {0, 250}) {
@@ -548,6 +549,7 @@ TEST(WalkRaces, TwoPcsWalkingEveryDueCustomerAtOnceLeaveTheWholeWalks) {
         first.join();
         second.join();
         EXPECT_EQ(failures.load(), 0);
+        walkShownBalances(db.conn(), false);
         EXPECT_TRUE(customersDue(db.conn()).empty());
         for (int c : customers) {
             SCOPED_TRACE(testing::Message() << "customer " << c);

@@ -15,7 +15,9 @@
 
 #include "core/messages.h"
 #include "core/money/balance.h"
+#include "core/schema/schema.h"
 #include "core/settings.h"
+#include "core/slips/slips.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/steps.h"
 #include "core/upgrade/upgraderunner.h"
@@ -607,6 +609,63 @@ TEST(SchemaUpgrade, OwnStepOfVersionSeventeenMendsWhatADueSlipLeftUncounted) {
     money::settleCustomerBalance(c, 11);
     test::expectRecount(c, 11, false);
     EXPECT_EQ(number("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 11"), 10000);
+}
+
+// A database our own step brought to the version before, whose trigger kept
+// a place for a new slip's header taken back before its first line: every
+// F6 or F7 closed empty left its customer to walk. The step rebuilds the
+// trigger; such a header then leaves nothing, and a walked slip that goes
+// still leaves its place.
+TEST(SchemaUpgrade, OwnStepOfTheVersionBeforeLetsAnEmptyHeaderGoWithoutAPlace) {
+    test::TestDb t;
+    CleanUp cleanUp;
+    db::Connection& c = t.conn();
+    ASSERT_EQ(signIn(c), up::UpgradeResult::Continue);
+    std::string before;
+    for (const schema::Trigger& tr : schema::triggers())
+        if (std::string(tr.name) == "PANMAETOP_WALK_LEFT") before = tr.sql;
+    const std::string walkedOnly = "(OLD.TOP_WALK_DUE IS NULL OR OLD.TOP_WALK_BAL IS NULL)";
+    const size_t at = before.find(walkedOnly);
+    ASSERT_NE(at, std::string::npos);
+    before.replace(at, walkedOnly.size(), "OLD.TOP_WALK_DUE IS NULL");
+    c.executeDdl(QString::fromStdString(before));
+    c.execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'",
+              {up::detail::kOwnStepVersion - 1});
+    c.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (11, '가나상사')");
+    c.execute(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, JUNPU_GUBUN, "
+        "JUNPU_GUBUN_S, MISUPAY) VALUES (9301, 11, '2024-01-02', 5, '판 매', 5000)");
+    money::walkCustomerBalance(c, 11);
+    c.clearStatementCache();
+    auto number = [&](const char* sql) { return value(c, QString::fromUtf8(sql)).toInt(); };
+    // A new slip's header, as the customer window inserts it, taken back.
+    auto emptyHeader = [&] {
+        c.execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, JUNPU_GUBUN, "
+            "JUNPU_GUBUN_S, PANMAENAME) VALUES (9302, 11, '2024-01-01', 5, '판 매', ?)",
+            {Slip_Writing_Mark});
+        c.execute("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 9302");
+        return number("SELECT COUNT(*) FROM TOP_WALK_LEFT WHERE GOGAEKCOUNT = 11");
+    };
+    EXPECT_EQ(emptyHeader(), 1) << "the trigger before the step";
+    c.execute("DELETE FROM TOP_WALK_LEFT");
+
+    up::SignInUpgradeReport report;
+    ASSERT_EQ(signIn(c, &report), up::UpgradeResult::Continue);
+    EXPECT_TRUE(report.stepsRun.contains(QStringLiteral("own step")));
+    c.clearStatementCache();
+    EXPECT_EQ(number("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'"),
+              up::detail::kOwnStepVersion);
+    EXPECT_EQ(emptyHeader(), 0);
+    EXPECT_TRUE(money::customersDue(c).empty());
+    // The walked slip, its amount taken back unwalked, then gone: its place
+    // stays for the next walk, which mends the total.
+    c.execute("UPDATE PANMAETOP SET MISUPAY = 0 WHERE PANMAE_TOP_COUNT = 9301");
+    c.execute("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 9301");
+    EXPECT_EQ(number("SELECT PANMAE_TOP_COUNT FROM TOP_WALK_LEFT WHERE GOGAEKCOUNT = 11"), 9301);
+    money::settleCustomerBalance(c, 11);
+    test::expectRecount(c, 11, false);
+    EXPECT_EQ(number("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 11"), 0);
 }
 
 namespace {

@@ -1069,6 +1069,77 @@ TEST(SignInRepairs, OwnStepStandsEarlierRowsOnlyOverUnchangedSlipsAndNamesWhatIt
 // The mending's notes for the administrator are kept with its commit: when a
 // step after it fails, the update does not mend again, and the next sign-in
 // that gets through names them once; the one after it names nothing.
+// A step that fails the same way at every sign-in (the settings row refuses
+// the update's write): each run puts back the mark older programs refuse, so
+// the release before signs in as it did, and the box says so. Once a step
+// changed what older programs cannot use (an earlier release's record of an
+// invoice released without proof, settled), the mark stays raised and the box
+// says that and what to do. Mended, the update goes through.
+TEST(SignInRepairs, AStepFailingAtEverySignInLocksNoReleaseOut) {
+    const int now = up::detail::kOwnStepVersion;
+    struct Case {
+        const char* name;
+        int from;             // the own step's version of the database
+        bool releasedRecord;  // such a record of an earlier release waits
+        int markAfter;        // the mark older programs read after each failure
+        const char* says;
+    };
+    const Case cases[] = {
+        {"the release before's database", now - 1, false, now - 1,
+         "업데이트를 마치지 못했습니다. 자료는 업데이트 전처럼 이전 버전의 프로그램으로 계속 "
+         "사용할 수 있습니다."},
+        {"a settled record of an earlier release", 16, true, now,
+         "이전 버전의 프로그램으로는 이 자료를 사용할 수 없습니다."},
+    };
+    UpgradedOldDb u;
+    auto& c = u.c;
+    c->executeDdl("CREATE EXCEPTION TEST_EVERY_RUN 'fails at every run'");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.releasedRecord) {
+            c->execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, '거래처1')");
+            c->execute(
+                "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                "JUNPU_GUBUN_S, PANMAEDATE, SAEGUM_PRINT, SAEGUM_PRINT_INT, TOP_SG_SEND_STATE) "
+                "VALUES (900, 1, 18, '매출전자', '2024-05-31', '0', 0, 'RELEASED')");
+        }
+        c->executeDdl(
+            "CREATE TRIGGER TEST_EVERY_RUN_T FOR LAN_CON1 BEFORE UPDATE AS BEGIN IF (OLD.PM_GG_YN "
+            "IS NULL AND NEW.PM_GG_YN IS NOT NULL) THEN EXCEPTION TEST_EVERY_RUN; END");
+        c->execute("UPDATE LAN_CON1 SET PM_GG_YN = NULL");
+        c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'",
+                   {k.from});
+        if (k.from < 17)
+            c->execute("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_REPAIR_INVOICES'");
+        c->clearStatementCache();
+        const auto rows = [&](const char* mark) {
+            return c
+                ->scalar("SELECT COUNT(*) FROM MAX_TABLE_DB WHERE TABLE_NAME = ?",
+                         {QString::fromLatin1(mark)})
+                .toInt();
+        };
+        // Put back, the next run fails alike; kept raised, one run shows it.
+        for (int run = 1; run <= (k.releasedRecord ? 1 : 2); ++run) {
+            SCOPED_TRACE(run);
+            u.messages.list.clear();
+            EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::EndProgram);
+            ASSERT_FALSE(u.messages.list.isEmpty());
+            EXPECT_TRUE(u.messages.list.back().contains(QString::fromUtf8(k.says)))
+                << u.messages.list.back().toStdString();
+            EXPECT_EQ(u.ownStepMark(), k.markAfter);
+            EXPECT_EQ(rows("UPGRADE_OWN_FROM"), k.markAfter == now ? 1 : 0);
+            // The release before signs in where the mark is not above its own.
+            EXPECT_EQ(u.ownStepMark() <= now - 1, !k.releasedRecord);
+        }
+        c->executeDdl("DROP TRIGGER TEST_EVERY_RUN_T");
+        c->clearStatementCache();
+        EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+        EXPECT_EQ(u.ownStepMark(), now);
+        EXPECT_EQ(rows("UPGRADE_OWN_FROM"), 0);
+        EXPECT_EQ(rows("UPGRADE_OWN_PAST"), 0);
+    }
+}
+
 TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {
     UpgradedOldDb u;
     auto& c = u.c;
@@ -1109,12 +1180,12 @@ TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {
     u.messages.list.clear();
     EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::EndProgram);
     EXPECT_TRUE(boxes().isEmpty()) << u.messages.list.join('\n').toStdString();
-    // Older programs stay refused; the step it started from is kept for the next run.
-    EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
-    EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
+    // The mending left older programs what they use: the mark is put back.
+    EXPECT_EQ(u.ownStepMark(), 17);
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM MAX_TABLE_DB WHERE TABLE_NAME = "
                         "'UPGRADE_OWN_FROM'")
                   .toInt(),
-              17);
+              0);
     EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
                         "'UPGRADE_REPAIR_INVOICES'")
                   .toInt(),

@@ -6,8 +6,9 @@
 #include <QDateEdit>
 #include <QSet>
 
-#include "customers/hubqueries.h"
+#include "core/slips/slips.h"
 #include "customers/hub/tradedform.h"
+#include "customers/hubqueries.h"
 #include "support/handsetbalances.h"
 #include "test_hub_fixture.h"
 
@@ -125,7 +126,7 @@ class HubSlips : public HubLists {
         for (int i = 0; i < 99; ++i)
             h.addSlip(key++, 3, 3, QStringLiteral("수 금"), QDate(2024, 1, 1).addDays(i));
         writing = key;
-        h.addSlip(key++, 3, 5, QStringLiteral("판 매"), QDate(2024, 6, 1), hub::kSlipWritingMark);
+        h.addSlip(key++, 3, 5, QStringLiteral("판 매"), QDate(2024, 6, 1), Slip_Writing_Mark);
         income = key;
         h.addSlip(key++, 3, 1, QStringLiteral("수 입"), QDate(2024, 6, 2));
         unnamed = key;
@@ -230,7 +231,7 @@ TEST_F(HubSlips, NewestHundredAsTheStatementWithTheCutInsideGaveThem) {
                   i % 3 ? QStringLiteral("판 매") : QStringLiteral("수 금"),
                   QDate(2023, 1, 1).addDays(i - i % 3));
     h.addSlip(key++, 4, 7, QStringLiteral("메 모"), QDate(2023, 6, 1), QVariant());
-    h.addSlip(key++, 4, 5, QStringLiteral("판 매"), QDate(2023, 6, 2), hub::kSlipWritingMark);
+    h.addSlip(key++, 4, 5, QStringLiteral("판 매"), QDate(2023, 6, 2), Slip_Writing_Mark);
     h.conn().execute(
         QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = NULL WHERE PANMAE_TOP_COUNT "
                        "IN (2003, 2050)"));
@@ -334,7 +335,7 @@ TEST_F(HubLists, TradedInPeriodIsRightAndWritesNothing) {
               QStringLiteral("도매"));
     h.addSlip(3, 3, 7, QStringLiteral("메 모"), QDate(2024, 5, 31), QStringLiteral("메모"),
               QStringLiteral("소매"));
-    h.addSlip(4, 4, 5, QStringLiteral("판 매"), QDate(2024, 5, 15), hub::kSlipWritingMark,
+    h.addSlip(4, 4, 5, QStringLiteral("판 매"), QDate(2024, 5, 15), Slip_Writing_Mark,
               QStringLiteral("소매"));
     h.addSlip(5, 5, 5, QStringLiteral("판 매"), QDate(2024, 6, 1), QStringLiteral("거래"),
               QStringLiteral("도매"));

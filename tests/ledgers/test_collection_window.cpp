@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include "core/db/savewait.h"
 #include "core/money/balance.h"
 #include "core/money/saletotals.h"
 #include "core/preview/output.h"
@@ -578,6 +579,72 @@ TEST_F(CollectionWindow, ASaleWhoseEditorNeverClosedCountsInTheReceivableShown) 
                   .toInt(),
               2);
     EXPECT_EQ(stored(), 85800);
+}
+
+// Another PC holds the customer's row (a save in flight) while a sale of the
+// customer waits for its walk: the customer window, its slip list and the
+// collection dialog show the walked receivable at once, with no word and no
+// sign of a wait, and nothing of the customer is written; once that PC lets
+// go, the next look writes the walk.
+TEST_F(CollectionWindow, WhileAnotherPcHoldsTheCustomerTheWindowsShowTheWalkAtOnce) {
+    settings::setLanCon1(QStringLiteral("P_PAN_HAP"), QStringLiteral("1"));
+    h.addSlip(300, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET MISUPAY = 77000 WHERE PANMAE_TOP_COUNT = 300"));
+    money::walkCustomerBalance(h.conn(), 1);
+    h.conn().execute(
+        QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                       "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, TOPGITAS3) VALUES (301, 1, 5, "
+                       "'판 매', '전표작성중..', '2024-05-20', '면세')"));
+    saveLineWithoutClose(h.conn(), 301, 5500);
+    auto stored = [&] {
+        auto tr = h.conn().begin();
+        return h.conn()
+            .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"), {},
+                    tr.get())
+            .toDouble();
+    };
+    int waitSigns = 0;
+    db::setSaveWaitHandler([&](db::SaveWait) { ++waitSigns; });
+    std::unique_ptr<db::Connection> other = h.t.secondConnection();
+    auto held = other->begin();
+    other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = 1 WITH LOCK"),
+                  {}, held.get());
+
+    auto* hub = openHub(1);
+    ASSERT_TRUE(hub);
+    db::Dataset& go = h.ds("Go_Query1");
+    ASSERT_TRUE(go.locate(QStringLiteral("GOGAEKCOUNT"), 1));
+    customers::hub::reloadSlipList(h.dm(), false);
+    EXPECT_EQ(go.number(QStringLiteral("TOTALMISUPAY")), 82500);
+    EXPECT_TRUE(hub->findChild<QLabel*>(QStringLiteral("DB_G1_TOTALMISUPAY"))
+                    ->text()
+                    .contains(QStringLiteral("82,500")));
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 301));
+    EXPECT_EQ(h.ds("PanTop_Query1").number(QStringLiteral("T28N1")), 82500);
+    QString shown;
+    {
+        EachModal drive([&](QWidget* w) {
+            auto* d = qobject_cast<TPanMae_Hang_Form*>(w);
+            ASSERT_TRUE(d);
+            shown = d->ui()->RzDBLabel4->text();
+            EXPECT_EQ(stored(), 77000);
+            EXPECT_TRUE(money::balanceDue(h.conn(), 1));
+            // The other PC's save ends before the clerk leaves the dialog,
+            // whose close removes the empty slip.
+            held->rollback();
+            w->close();
+        });
+        hub->RzBitBtn10Click();
+    }
+    EXPECT_EQ(shown, QStringLiteral("82,500"));
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
+
+    h.chooseCustomer(1);
+    EXPECT_EQ(stored(), 82500);
+    EXPECT_FALSE(money::balanceDue(h.conn(), 1));
+    db::setSaveWaitHandler({});
+    EXPECT_EQ(waitSigns, 0);
 }
 
 // Both dates come from their calendars only: Alt+Down and F4 open the

@@ -454,7 +454,7 @@ TEST_F(LedgerLayouts, OneReadGivesWhatTheFourStatementsGave) {
     line(141, 14, 1, "메모", ".", 555);
     slip(15, 5, {2024, 5, 9}, [&] {
         Cols c = money(444, 0, 0);
-        c[QStringLiteral("PANMAENAME")] = lg::kUnfinishedName;
+        c[QStringLiteral("PANMAENAME")] = Slip_Writing_Mark;
         return c;
     }());
     line(151, 15, 1, "작성중", ".", 444);
@@ -499,7 +499,7 @@ TEST_F(LedgerLayouts, OneReadGivesWhatTheFourStatementsGave) {
             SCOPED_TRACE(
                 QStringLiteral("%1 %2").arg(from.toString(Qt::ISODate)).arg(layout).toStdString());
             const lg::LedgerRun r = run(layout, from, to);
-            const db::Params period{kCustomer, lg::kUnfinishedName, from, to.addDays(1)};
+            const db::Params period{kCustomer, Slip_Writing_Mark, from, to.addDays(1)};
             db::QueryResult sums = h.conn().select(
                 QStringLiteral(
                     "SELECT GG.GOGAEKNAME, GG.TEL1, GG.FAX, GG.TOTALMISUPAY, PT.GOGAEKCOUNT, "
@@ -561,7 +561,7 @@ TEST_F(LedgerLayouts, OneReadGivesWhatTheFourStatementsGave) {
                                                "WHERE (JUNPU_GUBUN_S = ?) AND (GOGAEKCOUNT = ?) "
                                                "AND (COALESCE(PANMAENAME, '') <> ?) AND "
                                                "(PANMAEDATE >= ?) AND (PANMAEDATE < ?)"),
-                                {QString::fromUtf8(kind), kCustomer, lg::kUnfinishedName, from,
+                                {QString::fromUtf8(kind), kCustomer, Slip_Writing_Mark, from,
                                  to.addDays(1)})
                         .rows.at(0);
                 std::array<double, 4> out{};

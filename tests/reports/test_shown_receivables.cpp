@@ -8,8 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/db/savewait.h"
+#include "core/db/txrunner.h"
 #include "core/money/detail.h"
+#include "core/schema/monthsums.h"
 #include "ledgers/customerdocs.h"
+#include "ledgers/customerledger.h"
 #include "ledgers/dailyledger.h"
 #include "purchases/slipcopy.h"
 #include "reports/customertotals.h"
@@ -33,6 +37,16 @@ TotalsFilter may() {
     f.from = kFrom;
     f.to = kTo;
     return f;
+}
+
+// A column per customer key of a dataset of customers.
+Shown perCustomer(db::Dataset& d, const char* column) {
+    Shown out;
+    const int key = d.fieldIndex(QStringLiteral("GOGAEKCOUNT"));
+    const int value = d.fieldIndex(QString::fromLatin1(column));
+    for (int r = 0; r < d.rowCount(); ++r)
+        out[d.valueAt(r, key).toInt()] = d.valueAt(r, value).toDouble();
+    return out;
 }
 
 // A column per customer key of a list of customers.
@@ -86,6 +100,47 @@ class ShownReceivables : public ShownWorld {
     std::vector<Reader> readers() {
         db::Connection& conn = h.conn();
         return {
+            {"customer window's list of every customer",
+             [&] {
+                 customers::hub::openAllCustomers(h.dm(), 1);
+                 return perCustomer(h.ds("Go_Query1"), "TOTALMISUPAY");
+             }},
+            {"customer picker's list",
+             [&] {
+                 db::Dataset& d = h.ds("Go_Temp_Query2");
+                 d.close();
+                 d.setSelectSql(QStringLiteral("Select * From GoGaek"));
+                 d.open();
+                 return perCustomer(d, "TOTALMISUPAY");
+             }},
+            {"a chosen customer's slips",
+             [&] {
+                 return eachCustomer([&](int c) {
+                     h.chooseCustomer(c);
+                     db::Dataset& top = h.ds("PanTop_Query1");
+                     Shown out;
+                     if (top.locate(QStringLiteral("PANMAE_TOP_COUNT"), newest[c]))
+                         out[c] = top.number(QStringLiteral("T28N1"));
+                     return out;
+                 });
+             }},
+            {"a chosen customer's receivable",
+             [&] {
+                 return eachCustomer([&](int c) {
+                     h.chooseCustomer(c);
+                     return perCustomer(h.ds("Go_Query1"), "TOTALMISUPAY");
+                 });
+             }},
+            {"a customer's ledger",
+             [&] {
+                 return eachCustomer([&](int c) {
+                     ledgers::ledger::LedgerRequest rq;
+                     rq.customerKey = c;
+                     rq.from = kFrom;
+                     rq.to = kTo;
+                     return newestBalance(ledgers::ledger::buildLedger(conn, rq).slips);
+                 });
+             }},
             {"customer totals' group rows",
              [&] { return perCustomer(customerRows(conn, may(), {}), "JIB_TOP_TOTAL_JIB"); }},
             {"customer totals' window run",
@@ -137,6 +192,12 @@ class ShownReceivables : public ShownWorld {
                          ledgers::customerdocs::exportRows(conn, c, kFrom, kTo);
                      return Shown{
                          {c, r.value(r.rows.size() - 1, QStringLiteral("T28N1")).toDouble()}};
+                 });
+             }},
+            {"a customer's receivable on a document",
+             [&] {
+                 return eachCustomer([&](int c) {
+                     return Shown{{c, ledgers::customerdocs::storedReceivable(conn, c)}};
                  });
              }},
             {"slips to copy, by the customer",
@@ -211,6 +272,94 @@ TEST_F(ShownReceivables, WithNothingDueTheReadersWriteNothing) {
         EXPECT_EQ(h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT")), customers);
         EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), slips);
     }
+}
+
+// The receivable stored, read past what this PC shows.
+double storedNow(db::Connection& c, int customer) {
+    auto tr = c.begin();
+    const double v =
+        c.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                 {customer}, tr.get())
+            .toDouble();
+    tr->commit();
+    return v;
+}
+
+// Another PC holds what the walk of both customers would write: the rows of
+// a save in flight, a rename's changed rows, a clean-up's hold on their newest
+// slips, an import's hold on the slip tables. Every reader shows at once, with no sign of a wait
+// and no refusal, the figures of the whole walk of what is committed; it writes nothing and the
+// marks stay. Once the other PC lets go, the next reader writes the walk.
+TEST_F(ShownReceivables, WhileAnotherPcHoldsTheCustomersEveryReaderShowsTheWalkAtOnce) {
+    std::unique_ptr<db::Connection> other = h.t.secondConnection();
+    int waitSigns = 0;
+    db::setSaveWaitHandler([&](db::SaveWait) { ++waitSigns; });
+    struct Hold {
+        const char* name;
+        std::function<void(db::Transaction&)> take;
+        db::TxOptions options = {};
+    };
+    const std::vector<Hold> holds = {
+        {"a save in flight",
+         [&](db::Transaction& tr) {
+             other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT IN "
+                                          "(?, ?) WITH LOCK"),
+                           {kFirst, kSecond}, &tr);
+         }},
+        {"a rename",
+         [&](db::Transaction& tr) {
+             other->execute(QStringLiteral("UPDATE GOGAEK SET DAMDANGNAME_S = '새담당' WHERE "
+                                           "GOGAEKCOUNT IN (?, ?)"),
+                            {kFirst, kSecond}, &tr);
+         }},
+        {"a clean-up of the newest slips",
+         [&](db::Transaction& tr) {
+             for (int c : kCustomers)
+                 other->execute(QStringLiteral("UPDATE PANMAETOP SET GITANAME1 = '정리중' WHERE "
+                                               "PANMAE_TOP_COUNT = ?"),
+                                {newest[c]}, &tr);
+         }},
+        {"an import holding the slip tables", [](db::Transaction&) {},
+         db::reserving(schema::monthSumsRebuildTables())},
+    };
+    // Every reader meets the first; the walk meets the others alike for any
+    // reader, so a list and a slip list stand for them.
+    for (const Hold& hold : holds)
+        for (const Reader& r : readers()) {
+            if (&hold != &holds.front() &&
+                QLatin1String(r.name) !=
+                    QLatin1String("customer window's list of every customer") &&
+                QLatin1String(r.name) != QLatin1String("a chosen customer's slips"))
+                continue;
+            SCOPED_TRACE(r.name);
+            SCOPED_TRACE(hold.name);
+            unclosedRound();
+            std::map<int, double> before;
+            for (int c : kCustomers) before[c] = storedNow(h.conn(), c);
+            auto held = other->begin(hold.options);
+            hold.take(*held);
+            Shown shown;
+            try {
+                shown = r.read();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "the reader failed: " << e.what();
+            }
+            for (int c : kCustomers) {
+                ASSERT_TRUE(shown.count(c)) << "customer " << c << " not shown";
+                EXPECT_EQ(shown.at(c), expected[c]) << "customer " << c;
+                EXPECT_EQ(storedNow(h.conn(), c), before[c]) << "customer " << c;
+                EXPECT_TRUE(money::balanceDue(h.conn(), c)) << "customer " << c;
+            }
+            held->rollback();
+            shown = r.read();
+            for (int c : kCustomers) {
+                EXPECT_EQ(shown.at(c), expected[c]) << "customer " << c;
+                EXPECT_EQ(storedNow(h.conn(), c), expected[c]) << "customer " << c;
+                EXPECT_FALSE(money::balanceDue(h.conn(), c)) << "customer " << c;
+            }
+        }
+    db::setSaveWaitHandler({});
+    EXPECT_EQ(waitSigns, 0);
 }
 
 // A list read inside a caller's transaction leaves the walk to the caller:

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/money/rounding.h"
+#include "core/slips/slips.h"
 #include "core/test_money_rows.h"
 #include "reports/customertotals.h"
 #include "reports/datetotals.h"
@@ -150,7 +151,7 @@ class TotalsFrame : public ::testing::Test {
     static std::set<int> listed(const std::vector<Header>& hs) {
         std::set<int> k;
         for (const Header& h : hs)
-            if (h.name.toString() != kUnfinishedName) k.insert(h.key);
+            if (h.name.toString() != Slip_Writing_Mark) k.insert(h.key);
         return k;
     }
 

@@ -226,6 +226,51 @@ TEST_F(SaleEditor, TheDateAndWarehouseDialogBeforeANewSale) {
               3);
 }
 
+// Closing date 2023-12-31: the dialog takes 2024-01-01, typed or from the
+// calendar, and refuses the closing date itself; the header keeps the day.
+TEST_F(SaleEditor, TheDateDialogTakesTheFirstDayAfterTheClosingDate) {
+    MessageRecorder rec;
+    settings::setLanCon1(QStringLiteral("P_NEW_6"), QStringLiteral("2"));
+    settings::setClosingDate(QDate(2023, 12, 31));
+    auto* hub = openHub(1);
+    QDate calendarFrom, headerDate;
+    bool emptied = true;
+    EachModal drive([&](QWidget* w) {
+        if (auto* d = qobject_cast<TPanMae_In_Selec_Form*>(w)) {
+            ui::DateBox* box = d->RzDBDateTimeEdit1;
+            const struct {
+                const char* typed;
+                QDate shown;
+            } cases[] = {{"20240101", QDate(2024, 1, 1)},
+                         {"20231231", QDate(2024, 1, 1)},
+                         {"20240102", QDate(2024, 1, 2)},
+                         {"20240101", QDate(2024, 1, 1)}};
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.typed);
+                test::focusIn(box);
+                test::typeKeys(box, QString::fromLatin1(c.typed));
+                test::key(box, Qt::Key_Return);
+                EXPECT_EQ(box->date(), c.shown);
+                EXPECT_FALSE(box->isEmpty());
+            }
+            box->openCalendar();
+            calendarFrom = box->calendarWidget()->minimumDate();
+            test::key(box->calendarWidget(), Qt::Key_Escape);
+            emptied = box->isEmpty();
+            d->Save_Append_RzBitBtn1->click();
+            return;
+        }
+        auto* e = qobject_cast<TPanMae_IN_Form*>(w);
+        ASSERT_TRUE(e);
+        headerDate = h.ds("PanTop_Query1").value(QStringLiteral("PANMAEDATE")).toDate();
+        w->close();
+    });
+    hub->RzBitBtn38Click();
+    EXPECT_EQ(calendarFrom, QDate(2024, 1, 1));
+    EXPECT_FALSE(emptied);
+    EXPECT_EQ(headerDate, QDate(2024, 1, 1));
+}
+
 TEST_F(SaleEditor, TheWarehouseButtonIsForAdministratorsAndTheListFollowsARename) {
     MessageRecorder rec;
     h.chooseCustomer(1);

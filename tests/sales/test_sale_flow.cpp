@@ -9,14 +9,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <functional>
 
 #include "core/db/dataset.h"
 #include "core/dm1.h"
+#include "core/money/balance.h"
 #include "core/settings.h"
+#include "core/slips/slips.h"
+#include "core/ui/kccxgrid.h"
 #include "customers/hub/mainhubform.h"
 #include "products/windows/productpickers.h"
 #include "products/windows/productwindow.h"
-#include "core/ui/kccxgrid.h"
+#include "purchases/windows/maeibinform.h"
+#include "purchases/windows/registerpurchases.h"
 #include "sale_fixture.h"
 #include "sales/windows/panmaeindangaform.h"
 #include "sales/windows/panmaeinform.h"
@@ -188,6 +193,67 @@ TEST_F(SaleFlow, ASaleFromF6ToTheClosedSlip) {
     EXPECT_EQ(top.text(QStringLiteral("PANMAENAME")), QStringLiteral("사과 부사"));
     EXPECT_EQ(top.number(QStringLiteral("PANMAEPAY")), 4950);
     EXPECT_EQ(headers(1), 1);
+    delete hub;
+}
+
+// The names the customer window's slip list shows, in its order.
+QStringList listedNames(customers::TMain_GoGaek_Form* hub) {
+    QStringList out;
+    ui::TkccxGrid* grid = hub->TOP_dbgd_1;
+    db::Dataset* top = grid->DataSource();
+    const int name = top->fieldIndex(QStringLiteral("PANMAENAME"));
+    for (int r = 0; r < grid->view()->model()->rowCount(); ++r)
+        if (!grid->view()->isRowHidden(r))
+            out << top->valueAt(grid->datasetRow(r), name).toString();
+    return out;
+}
+
+// F6 and F7 opened and closed without a line, through the date dialog:
+// while the dialog and the editor show, the customer window lists no header
+// still being written (another PC's list never did); afterwards nothing is
+// left for a walk and no customer row or slip was written.
+TEST_F(SaleFlow, AnEditorClosedWithoutALineLeavesNothingBehind) {
+    MessageRecorder rec;
+    purchases::registerPurchaseWindows();
+    settings::setLanCon1(QStringLiteral("P_NEW_6"), QStringLiteral("2"));
+    h.addSlip(300, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET MISUPAY = 7000 WHERE PANMAE_TOP_COUNT = 300"));
+    money::walkCustomerBalance(h.conn(), 1);
+    auto* hub = openHub(1);
+    const QStringList customers = h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"));
+    const QStringList slips =
+        h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+    const std::pair<const char*, void (customers::TMain_GoGaek_Form::*)()> commands[] = {
+        {"F6", &customers::TMain_GoGaek_Form::RzBitBtn38Click},
+        {"F7", &customers::TMain_GoGaek_Form::RzBitBtn18Click}};
+    for (const auto& [key, command] : commands) {
+        SCOPED_TRACE(key);
+        int dialogs = 0, editors = 0;
+        EachModal drive([&](QWidget* w) {
+            EXPECT_FALSE(listedNames(hub).contains(Slip_Writing_Mark))
+                << listedNames(hub).join(',').toStdString();
+            EXPECT_TRUE(listedNames(hub).contains(QStringLiteral("거래")));
+            if (auto* d = qobject_cast<TPanMae_In_Selec_Form*>(w)) {
+                ++dialogs;
+                d->Save_Append_RzBitBtn1->click();
+                return;
+            }
+            ++editors;
+            EXPECT_TRUE(qobject_cast<TPanMae_IN_Form*>(w) ||
+                        qobject_cast<purchases::TMaeIB_IN_Form*>(w))
+                << w->metaObject()->className();
+            w->close();
+        });
+        (hub->*command)();
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(editors, 1);
+        EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+        EXPECT_TRUE(money::customersDue(h.conn()).empty());
+        EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_WALK_LEFT")).toInt(), 0);
+        EXPECT_EQ(h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT")), customers);
+        EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), slips);
+    }
     delete hub;
 }
 

@@ -691,7 +691,8 @@ std::vector<unsigned char> makeTpb(const TxOptions& o) {
 
 // ---------------------------------------------------------------- transaction
 
-Transaction::Transaction(Connection& connection, const TxOptions& options) : connection_(connection) {
+Transaction::Transaction(Connection& connection, const TxOptions& options)
+    : connection_(connection), readOnly_(options.readOnly) {
     connection.checkUsable();
     auto tpb = makeTpb(options);
     tra_ = fbCall(connection, [&] {
@@ -1056,7 +1057,9 @@ int Connection::runPrepared(Prepared& p, const Params& params, Transaction& tr, 
 
 QueryResult Connection::select(const QString& sql, const Params& params, Transaction* tr) {
     QueryResult r;
-    run(sql, params, tr ? *tr : readTransaction(), &r);
+    Transaction& in = tr ? *tr : readTransaction();
+    run(sql, params, in, &r);
+    if (onReadResult && in.readOnly()) onReadResult(r);
     return r;
 }
 

@@ -154,6 +154,7 @@ public:
     void rollback();
     void onCommit(std::function<void()> action) { onCommit_.push_back(std::move(action)); }
     bool active() const { return tra_ != nullptr; }
+    bool readOnly() const { return readOnly_; }
     Firebird::ITransaction* handle() const { return tra_; }
     Connection& connection() const { return connection_; }
 
@@ -166,6 +167,7 @@ private:
     Connection* owner_ = nullptr;  // registered with it while both live
     Firebird::ITransaction* tra_ = nullptr;
     bool abandoned_ = false;
+    bool readOnly_ = false;
     std::vector<std::function<void()>> onCommit_;
 };
 
@@ -256,6 +258,11 @@ public:
     QStringList columnNames(const QString& table);
 
     Firebird::IAttachment* attachment() const { return att_; }
+
+    // What a select in a read-only transaction (the long-lived read one
+    // included) returns passes through this before its caller sees it: the
+    // money layer shows there what it computed but could not write yet.
+    std::function<void(QueryResult&)> onReadResult;
 
     // Called once when the engine reports that the link to the database broke.
     std::function<void(Connection&)> onConnectionLost;

@@ -12,6 +12,7 @@
 #include "core/dm1.h"
 #include "core/money/detail.h"
 #include "core/money/rounding.h"
+#include "core/money/shownwalks.h"
 #include "core/money/walk.h"
 #include "core/schema/schema.h"
 #include "core/session.h"
@@ -633,11 +634,12 @@ std::optional<BalanceStart> firstDue(db::Connection& conn, db::Transaction& tr, 
     return BalanceStart{r.rows[0][0].toDateTime(), r.rows[0][1].toInt()};
 }
 
-// holdCustomer, and the kind of the walk that last wrote the customer's
-// balances (GG_WALK_KIND).
-QVariant holdForWalk(db::Connection& conn, db::Transaction& tr, int customerKey) {
+// The kind of the walk that last wrote the customer's balances
+// (GG_WALK_KIND); with hold, the customer's row held as holdCustomer holds it.
+QVariant walkKindOf(db::Connection& conn, db::Transaction& tr, int customerKey, bool hold) {
     const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT GG_WALK_KIND FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK"),
+        hold ? QStringLiteral("SELECT GG_WALK_KIND FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK")
+             : QStringLiteral("SELECT GG_WALK_KIND FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
         {customerKey}, &tr);
     return r.rows.empty() ? QVariant() : r.rows[0][0];
 }
@@ -686,6 +688,150 @@ bool trusted(const WalkedSlip& s, bool hosted) {
     return !isEmpty(s.t28n1) && num(s.t28n1) == shownBalance(num(s.balance), hosted);
 }
 
+// The walk of one customer from the earliest of its places, its slips due
+// and the places its slips left, walked in memory: what recomputeCustomer-
+// BalanceFrom writes, or that the customer is to be walked whole.
+struct DueWalk {
+    bool whole = false;
+    std::vector<Slip> slips;
+    std::vector<LeftPlace> left;
+    BalanceResult result;
+    std::vector<Slip*> list() {
+        std::vector<Slip*> out;
+        for (Slip& s : slips) out.push_back(&s);
+        return out;
+    }
+};
+
+// With hold, the customer's row is held first, as every save that walks
+// holds it; without, nothing is held and nothing may be written after.
+DueWalk walkDue(db::Connection& conn, db::Transaction& tr, int customerKey,
+                const std::vector<BalanceStart>& places, BalanceWalk walk, bool hold) {
+    const bool hosted = walk == BalanceWalk::Hosted;
+    DueWalk w;
+    w.whole = true;
+    // Balances another kind of walk wrote (or none yet, or a repair's) are
+    // not this walk's to go on from.
+    const QVariant lastKind = walkKindOf(conn, tr, customerKey, hold);
+    if (isEmpty(lastKind) || num(lastKind) != num(walkKindMark(walk))) return w;
+    if (!dueIndexReady(conn, tr)) return w;
+    // The earliest of the places, of the slips not walked since they changed
+    // and of the places slips left; none: nothing to walk but the total.
+    std::optional<BalanceStart> from;
+    bool undated = false;
+    auto reach = [&](const BalanceStart& p) {
+        if (!p.date.isValid())
+            undated = true;
+        else if (!from || earlier(p, *from))
+            from = p;
+    };
+    for (const BalanceStart& p : places) reach(p);
+    if (const std::optional<BalanceStart> due = firstDue(conn, tr, customerKey, walk)) reach(*due);
+    w.left = placesLeft(conn, tr, {customerKey});
+    for (const LeftPlace& p : w.left) reach(p.place());
+    // Slips without a date stand first.
+    if (undated) return w;
+
+    // The balance and pallet count the slips before the start leave, as the
+    // last walk kept them on the last of them.
+    const std::optional<WalkedSlip> before = lastWalkedBefore(conn, tr, customerKey, walk, from);
+    if (before && !trusted(*before, hosted)) return w;
+    const double b = before ? num(before->balance) : 0.0;
+    const double pallets = before ? num(before->pallets) : 0.0;
+
+    w.whole = false;
+    if (from) {
+        db::Params q{customerKey};
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT = ?")
+                .arg(walkColumns(walk)) +
+            walkKinds(walk, q) +
+            QStringLiteral(" AND PANMAEDATE >= ? AND (PANMAEDATE > ? OR PANMAE_TOP_COUNT >= ?)") +
+            slips::customerPeriodPlan(QStringLiteral("PANMAETOP")) +
+            QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
+        q << from->date << from->date << from->slipKey;
+        w.slips = readSlips(conn.select(sql, q, &tr), walk);
+    }
+    std::vector<Slip*> list = w.list();
+    w.result.slips = int(list.size());
+    w.result.total = walkBalances(list, hosted, b, pallets);
+    roundTotal(walk, w.result);
+    return w;
+}
+
+// The customer's walk computed from what is committed, written nowhere: the
+// figures a screen shows for a customer another PC holds.
+ShownCustomer computeShown(db::Connection& conn, db::Transaction& tr, int customerKey) {
+    const BalanceWalk walk = sessionBalanceWalk();
+    DueWalk w = walkDue(conn, tr, customerKey, {}, walk, false);
+    if (w.whole) {
+        w.slips = readChunk(conn, tr, {customerKey}, walk);
+        std::vector<Slip*> list = w.list();
+        w.result.total = walkBalances(list, walk == BalanceWalk::Hosted);
+        roundTotal(walk, w.result);
+    }
+    ShownCustomer shown;
+    shown.total = w.result.total;
+    const unsigned figures = (1u << cTopGitaN3) | (1u << cT28N1) | (1u << cTopNPallet);
+    for (const Slip& s : w.slips)
+        if (s.dirty & figures)
+            shown.slips.insert(s.in[iKey].toInt(),
+                               ShownSlip{s.col[cTopGitaN3], s.col[cT28N1], s.col[cTopNPallet]});
+    return shown;
+}
+
+// A read of the marks in a short transaction of its own that may write: the
+// engine collects there the index entries of marks earlier walks cleared,
+// which the long read-only transaction leaves for good.
+db::QueryResult readMarks(db::Connection& conn, const QString& sql, const db::Params& params) {
+    db::TxOptions o;
+    o.wait = false;
+    auto tr = conn.begin(o);
+    db::QueryResult r = conn.select(sql, params, tr.get());
+    tr->commit();
+    return r;
+}
+
+enum class ShownWalk { Written, Held, HeldAsBefore };
+
+// The walk of what is due for a screen: written where the customer and its
+// slips are free, at once (no wait); where another PC holds any of them,
+// computed from what is committed and kept for what is shown, its marks left
+// for whoever holds the customer next. Never a wait, a retry sign or a
+// refused save: only a lost connection goes on to the caller.
+ShownWalk walkForShowing(db::Connection& conn, int customerKey) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        db::TxOptions nowait;
+        nowait.wait = false;
+        std::unique_ptr<db::Transaction> tr;
+        try {
+            tr = conn.begin(nowait);
+            recomputeCustomerBalanceFrom(conn, *tr, customerKey, std::vector<BalanceStart>{});
+            tr->commit();
+            forgetShown(conn, customerKey);
+            return ShownWalk::Written;
+        } catch (const db::LostConnectionError&) {
+            throw;
+        } catch (const db::DbError& e) {
+            if (tr) db::detail::rollbackQuietly(*tr);
+            // A row erased under it is read again at once; anything else
+            // held or refused leaves the writing to the customer's next save.
+            if (dynamic_cast<const db::UpdateConflictError*>(&e)) break;
+            if (db::erasedUnderIt(e)) continue;
+            qWarning("a shown walk was not written: %s", qUtf8Printable(e.engineText()));
+            break;
+        }
+    }
+    // Read where what this connection shows does not stand in for what is
+    // stored: a read-write transaction that writes nothing.
+    db::TxOptions read;
+    read.wait = false;
+    auto tr = conn.begin(read);
+    const ShownCustomer shown = computeShown(conn, *tr, customerKey);
+    tr->rollback();
+    return keepShown(conn, customerKey, shown) ? ShownWalk::Held : ShownWalk::HeldAsBefore;
+}
+
 }  // namespace
 
 std::optional<BalanceStart> slipPlace(db::Connection& conn, db::Transaction& tr, int slipKey) {
@@ -705,60 +851,15 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
                                            int customerKey,
                                            const std::vector<BalanceStart>& places) {
     const BalanceWalk walk = sessionBalanceWalk();
-    const bool hosted = walk == BalanceWalk::Hosted;
-    auto wholeWalk = [&] { return recomputeCustomerBalance(conn, tr, customerKey); };
-    if (customerKey < 0) return wholeWalk();
-    // Balances another kind of walk wrote (or none yet, or a repair's) are
-    // not this walk's to go on from.
-    const QVariant lastKind = holdForWalk(conn, tr, customerKey);
-    if (isEmpty(lastKind) || num(lastKind) != num(walkKindMark(walk))) return wholeWalk();
-    if (!dueIndexReady(conn, tr)) return wholeWalk();
-    // The earliest of the places, of the slips not walked since they changed
-    // and of the places slips left; none: nothing to walk but the total.
-    std::optional<BalanceStart> from;
-    bool undated = false;
-    auto reach = [&](const BalanceStart& p) {
-        if (!p.date.isValid())
-            undated = true;
-        else if (!from || earlier(p, *from))
-            from = p;
-    };
-    for (const BalanceStart& p : places) reach(p);
-    if (const std::optional<BalanceStart> due = firstDue(conn, tr, customerKey, walk)) reach(*due);
-    const std::vector<LeftPlace> left = placesLeft(conn, tr, {customerKey});
-    for (const LeftPlace& p : left) reach(p.place());
-    // Slips without a date stand first.
-    if (undated) return wholeWalk();
-
-    // The balance and pallet count the slips before the start leave, as the
-    // last walk kept them on the last of them.
-    const std::optional<WalkedSlip> before = lastWalkedBefore(conn, tr, customerKey, walk, from);
-    if (before && !trusted(*before, hosted)) return wholeWalk();
-    const double b = before ? num(before->balance) : 0.0;
-    const double pallets = before ? num(before->pallets) : 0.0;
-
-    std::vector<Slip> slips;
-    if (from) {
-        db::Params q{customerKey};
-        const QString sql =
-            QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT = ?")
-                .arg(walkColumns(walk)) +
-            walkKinds(walk, q) +
-            QStringLiteral(" AND PANMAEDATE >= ? AND (PANMAEDATE > ? OR PANMAE_TOP_COUNT >= ?)") +
-            slips::customerPeriodPlan(QStringLiteral("PANMAETOP")) +
-            QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
-        q << from->date << from->date << from->slipKey;
-        slips = readSlips(conn.select(sql, q, &tr), walk);
-    }
-    std::vector<Slip*> list;
-    for (Slip& s : slips) list.push_back(&s);
-    BalanceResult r;
-    r.slips = int(list.size());
-    r.total = walkBalances(list, hosted, b, pallets);
-    roundTotal(walk, r);
-    if (!from) {
-        // Nothing was due: the customer's total is all there is to write,
-        // and only when it differs.
+    if (customerKey < 0) return recomputeCustomerBalance(conn, tr, customerKey);
+    DueWalk w = walkDue(conn, tr, customerKey, places, walk, true);
+    if (w.whole) return recomputeCustomerBalance(conn, tr, customerKey);
+    BalanceResult& r = w.result;
+    std::vector<Slip*> list = w.list();
+    r.slipsWritten = writeChanged(conn, tr, list, walk);
+    if (r.slipsWritten == 0) {
+        // No slip changed: the customer's row is written only when its total
+        // differs (a slip taken back that moved nothing writes none).
         const QVariant stored =
             conn.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
                         {customerKey}, &tr);
@@ -766,16 +867,16 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
             // A quotation's or memo's mark is passed all the same: left, it
             // would have every list walk this customer again.
             clearUnreadKinds(conn, tr, {customerKey}, walk);
+            clearLeft(conn, tr, w.left);
             return r;
         }
     }
-    r.slipsWritten = writeChanged(conn, tr, list, walk);
     {
         BusyMark busy(conn);
         writeCustomers(conn, tr, {customerKey}, {{customerKey, r}}, walk);
     }
     clearUnreadKinds(conn, tr, {customerKey}, walk);
-    clearLeft(conn, tr, left);
+    clearLeft(conn, tr, w.left);
     announceAfterCommit(tr, Change::Customer, customerKey);
     return r;
 }
@@ -785,6 +886,7 @@ BalanceResult settleCustomerBalance(db::Connection& conn, int customerKey) {
     db::runInTransaction(conn, [&](db::Transaction& tr) {
         r = recomputeCustomerBalanceFrom(conn, tr, customerKey, std::vector<BalanceStart>{});
     });
+    forgetShown(conn, customerKey);
     announceCustomerChanges(customerKey, false);
     return r;
 }
@@ -793,17 +895,21 @@ bool balanceDue(db::Connection& conn, int customerKey) {
     if (customerKey < 0) return false;
     // Balances another kind of walk left are whole walks' of their own kind:
     // the customer's next save walks it whole, nothing here.
-    const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM PANMAETOP D WHERE "
-                       "D.TOP_WALK_DUE = ?) OR EXISTS (SELECT 1 FROM TOP_WALK_LEFT L WHERE "
-                       "L.GOGAEKCOUNT = ?)"),
-        {customerKey, customerKey});
-    return !r.rows.empty();
+    return !readMarks(conn,
+                      QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM "
+                                     "PANMAETOP D WHERE D.TOP_WALK_DUE = ?) OR EXISTS (SELECT 1 "
+                                     "FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT = ?)"),
+                      {customerKey, customerKey})
+                .rows.empty();
 }
 
 bool walkShownBalance(db::Connection& conn, int customerKey) {
-    if (!balanceDue(conn, customerKey)) return false;
-    settleCustomerBalance(conn, customerKey);
+    if (!balanceDue(conn, customerKey)) {
+        forgetShown(conn, customerKey);
+        return false;
+    }
+    if (walkForShowing(conn, customerKey) == ShownWalk::HeldAsBefore) return false;
+    announceCustomerChanges(customerKey, false);
     return true;
 }
 
@@ -819,7 +925,7 @@ QString detail::customersDueSql() {
 }
 
 std::vector<int> customersDue(db::Connection& conn) {
-    const db::QueryResult r = conn.select(customersDueSql());
+    const db::QueryResult r = readMarks(conn, customersDueSql(), {});
     std::vector<int> keys;
     keys.reserve(r.rows.size());
     for (const db::Row& row : r.rows) keys.push_back(row[0].toInt());
@@ -839,16 +945,15 @@ void setShownWalksProgress(std::function<ProgressFn(int customers)> open) {
 
 int walkShownBalances(db::Connection& conn, bool announce, const ProgressFn& callerProgress) {
     const std::vector<int> keys = customersDue(conn);
+    forgetShownBut(conn, keys);
     ProgressFn progress = callerProgress;
     if (!progress && int(keys.size()) >= kShownWalksProgressFrom && shownWalksProgress())
         progress = shownWalksProgress()(int(keys.size()));
     int walked = 0;
     for (int key : keys) {
-        db::runInTransaction(conn, [&](db::Transaction& tr) {
-            recomputeCustomerBalanceFrom(conn, tr, key, std::vector<BalanceStart>{});
-        });
+        const ShownWalk w = walkForShowing(conn, key);
         ++walked;
-        if (announce) announceCustomerChanges(key, false);
+        if (announce && w != ShownWalk::HeldAsBefore) announceCustomerChanges(key, false);
         if (progress) progress(walked, int(keys.size()));
     }
     return walked;

@@ -94,20 +94,31 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
 std::optional<BalanceStart> slipPlace(db::Connection& conn, db::Transaction& tr, int slipKey);
 
 // The walk of what is due alone (recomputeCustomerBalanceFrom without
-// places), in one transaction of its own; afterwards the customer's change is
-// announced. The windows run it where they recompute the balance after work
-// whose save has walked already.
+// places), in one transaction of its own that waits for the customer as a
+// save does; afterwards the customer's change is announced. A screen runs
+// walkShownBalance instead, which never waits.
 BalanceResult settleCustomerBalance(db::Connection& conn, int customerKey);
 
 // Whether the customer has slips due for a walk: a slip of the customer
 // written or changed since its last walk (TOP_WALK_DUE) or a place a slip
-// left (TOP_WALK_LEFT). Two index look-ups, no lock.
+// left (TOP_WALK_LEFT). Two index look-ups, no lock, in a short transaction
+// of its own that may write: the engine collects there what earlier walks
+// cleared, so the look-up costs what is due now, however much this program
+// walked since it started (the long read-only transaction would keep every
+// cleared mark's index entry to read).
 bool balanceDue(db::Connection& conn, int customerKey);
 
 // What every place that shows a customer's running receivable runs first
-// (choosing the customer, a new slip's header, the collection dialog): the
-// settle when something is due, so that a slip whose editor never closed
-// counts at once; nothing otherwise. True when it walked (and announced).
+// (choosing the customer, a new slip's header, the collection dialog, a
+// ledger, a print): when something is due, so that a slip whose editor never
+// closed counts at once, the walk of what is due, which never waits: written
+// at once where the customer and its slips are free, and otherwise, another
+// PC holding any of them, computed from what is committed, written nowhere
+// (its marks stay for whoever holds the customer next) and shown in its
+// place by every read of this connection (shownwalks.h). Nothing is written
+// when nothing is due. No wait, no wait window, no refused save: only a lost
+// connection reaches the caller. True when what is shown changed (and was
+// announced).
 bool walkShownBalance(db::Connection& conn, int customerKey);
 
 // The customers with something due for a walk (balanceDue), in key order,
@@ -118,10 +129,10 @@ std::vector<int> customersDue(db::Connection& conn);
 // What every place that shows many customers' receivables at once (the
 // customer list and picker, the totals and ledgers of many customers, the
 // invoice batch) runs before it reads: walkShownBalance for each customer
-// with something due, a transaction each so that no other PC waits on more
-// than one customer. With announce, each walked customer's change is told;
-// a dataset opening runs it without, as it is about to read them anyway.
-// Returns the number of customers walked.
+// with something due, a transaction each, none waiting. With announce, each
+// walked customer's change is told; a dataset opening runs it without, as it
+// is about to read them anyway. Returns the number of customers walked,
+// written or shown.
 int walkShownBalances(db::Connection& conn, bool announce = true, const ProgressFn& progress = {});
 // From this many customers due on, walkShownBalances without a progress of
 // its caller's shows the program's progress window (setShownWalksProgress).

@@ -211,11 +211,13 @@ Trigger walkDueTrigger() {
 // customer or another kind, whoever writes it. Its new place is marked by
 // PANMAETOP_WALK_DUE; the slips between the two would otherwise keep
 // counting it. A slip that moves no balance and no pallet leaves nothing to
-// walk, unless it is still due (TOP_WALK_DUE): the slips after it were then
-// walked with what it held before, and its mark goes with it. A place at or
-// after one this transaction already kept adds no row. One another
-// transaction kept does not count: a walk running now may have read it and
-// will clear it.
+// walk, unless it is still due (TOP_WALK_DUE) and a walk has passed it
+// (TOP_WALK_BAL): the slips after it were then walked with what it held
+// before, and its mark goes with it. One no walk has passed yet (a new
+// slip's header taken back before its first line) was counted by none. A
+// place at or after one this transaction already kept adds no row. One
+// another transaction kept does not count: a walk running now may have read
+// it and will clear it.
 Trigger walkLeftTrigger() {
     return {"PANMAETOP_WALK_LEFT",
             "CREATE OR ALTER TRIGGER PANMAETOP_WALK_LEFT FOR PANMAETOP ACTIVE AFTER UPDATE OR "
@@ -223,7 +225,8 @@ Trigger walkLeftTrigger() {
             "  DECLARE LEFT_PLACE SMALLINT = 0;\n"
             "BEGIN\n"
             "  IF (OLD.GOGAEKCOUNT IS NULL OR (COALESCE(OLD.MISUPAY, 0) = 0 AND "
-            "COALESCE(OLD.TOP_N_3, 0) = 0 AND OLD.TOP_WALK_DUE IS NULL)) THEN\n"
+            "COALESCE(OLD.TOP_N_3, 0) = 0 AND (OLD.TOP_WALK_DUE IS NULL OR OLD.TOP_WALK_BAL IS "
+            "NULL))) THEN\n"
             "    EXIT;\n"
             "  IF (DELETING) THEN\n"
             "    LEFT_PLACE = 1;\n"

@@ -380,6 +380,12 @@ void DateBox::setCalendarOnly(bool on) {
 
 bool DateBox::isEmpty() const { return !specialValueText().isEmpty() && date() == minimumDate(); }
 
+void DateBox::setEarliestDate(const QDate& date) {
+    earliest_ = date;
+    if (!date.isValid()) return;
+    setMinimumDate(mayBeEmpty() ? date.addDays(-1) : date);
+}
+
 QString DateBox::hintShown() const {
     return hint_ && hint_->isVisible() ? hint_->text() : QString();
 }
@@ -749,7 +755,8 @@ void DateBox::sayRefused(bool hint) {
 std::pair<QDate, QDate> DateBox::typedRange(const QDate& working) const {
     // The lowest date of a box that may be empty shows as empty: typed, it
     // would empty the box.
-    const QDate lowest = mayBeEmpty() ? minimumDate().addDays(1) : minimumDate();
+    QDate lowest = mayBeEmpty() ? minimumDate().addDays(1) : minimumDate();
+    if (earliest_.isValid() && earliest_ > lowest) lowest = earliest_;
     if (use_ == DateUse::Search) return {lowest, maximumDate()};
     // A record's date is typed near the working date; one beyond is chosen
     // from the calendar.
@@ -941,6 +948,7 @@ void DateBox::mousePressEvent(QMouseEvent* event) {
     if (!finishTyping()) refused_ = true;
     if (calendarPopup()) keepDateWhileBrowsing();
     QDateEdit::mousePressEvent(event);
+    limitCalendar();
     showTodayIfEmpty();
 }
 
@@ -968,6 +976,12 @@ void DateBox::keepDateWhileBrowsing() {
     const QCalendarWidget* calendar = calendarWidget();
     if (QWidget* popup = calendar ? calendar->parentWidget() : nullptr)
         disconnect(popup, SIGNAL(newDateSelected(QDate)), this, SLOT(setDate(QDate)));
+}
+
+void DateBox::limitCalendar() {
+    QCalendarWidget* calendar = calendarWidget();
+    if (earliest_.isValid() && calendar && calendar->minimumDate() < earliest_)
+        calendar->setMinimumDate(earliest_);
 }
 
 void DateBox::showTodayIfEmpty() {

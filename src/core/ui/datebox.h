@@ -123,6 +123,12 @@ class DateBox : public QDateEdit {
     // Shows no date: the special value at the minimum date.
     bool isEmpty() const;
 
+    // The first date the box's rule allows (the day after the closing date),
+    // typed or chosen from the calendar like any other. A box that may show
+    // no date keeps its empty value on the day before it.
+    void setEarliestDate(const QDate& date);
+    QDate earliestDate() const { return earliest_; }
+
     // The word shown under the box for a refused key or date, while it shows.
     QString hintShown() const;
 
@@ -149,6 +155,9 @@ class DateBox : public QDateEdit {
     void keepDateWhileBrowsing();
     // An empty box's calendar shows the working date's month.
     void showTodayIfEmpty();
+    // The calendar offers no day before the earliest date: the day before it
+    // is the empty value of a box that may show none.
+    void limitCalendar();
 
     bool takesTyping() const;
     bool mayBeEmpty() const;
@@ -187,6 +196,7 @@ class DateBox : public QDateEdit {
     void tellNotClosed(const QString& typed, const QDate& before, const QString& word);
 
     DateUse use_ = DateUse::Record;
+    QDate earliest_;
     bool calendarOnly_ = false;
     bool typing_ = false;
     QString typed_;

@@ -212,9 +212,29 @@ void TkccxGrid::setDataSource(db::Dataset* dataset) {
             model_->setColumns(fields_, titles_);
         }
         if (proxy_->sortColumn() >= 0) proxy_->sort(proxy_->sortColumn(), proxy_->sortOrder());
+        hideRows();
         footer_->update();
     });
+    dsConn_[2] = connect(ds_, &db::Dataset::rowInserted, this, &TkccxGrid::hideRows);
+    dsConn_[3] = connect(ds_, &db::Dataset::rowUpdated, this, &TkccxGrid::hideRows);
+    dsConn_[4] = connect(ds_, &db::Dataset::rowRemoved, this, &TkccxGrid::hideRows);
+    hideRows();
     followDataset();
+}
+
+void TkccxGrid::setRowShown(std::function<bool(int datasetRow)> shown) {
+    rowShown_ = std::move(shown);
+    hideRows();
+}
+
+void TkccxGrid::hideRows() {
+    if (!proxy_ || (!rowShown_ && view_->verticalHeader()->hiddenSectionCount() == 0)) return;
+    const int rows = proxy_->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        const int row = datasetRow(r);
+        const bool hide = rowShown_ && row >= 0 && !rowShown_(row);
+        if (view_->isRowHidden(r) != hide) view_->setRowHidden(r, hide);
+    }
 }
 
 void TkccxGrid::takeFieldsWhenOpen() {
@@ -276,6 +296,7 @@ void TkccxGrid::sortLocally(int column, Qt::SortOrder order) {
         h->setSortIndicatorShown(true);
         h->setSortIndicator(column, order);
     }
+    hideRows();
     followDataset();
 }
 

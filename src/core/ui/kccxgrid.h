@@ -51,6 +51,11 @@ class TkccxGrid : public QFrame {
     void sortLocally(int column, Qt::SortOrder order);
     int sortColumn() const;
 
+    // Rows of the dataset the view does not show (a slip still being
+    // written): hidden in the view, so the dataset's current row stays its
+    // own; asked again whenever rows come, change or are sorted.
+    void setRowShown(std::function<bool(int datasetRow)> shown);
+
     // Footer strip under the rows.
     void setFooterText(int column, const QString& text);
     QWidget* footer() const { return footer_; }
@@ -77,6 +82,7 @@ class TkccxGrid : public QFrame {
     void takeFieldsWhenOpen();
     void showChooser(const QPoint& pos);
     void viewRowChanged(int row);
+    void hideRows();
 
     QTableView* view_;
     db::Dataset* ds_ = nullptr;
@@ -86,7 +92,8 @@ class TkccxGrid : public QFrame {
     bool ownColumns_ = false;
     QWidget* footer_ = nullptr;
     QStringList footerTexts_;
-    QMetaObject::Connection dsConn_[2];
+    QMetaObject::Connection dsConn_[5];
+    std::function<bool(int)> rowShown_;
     QMetaObject::Connection selConn_;
     friend class FooterBar;
 };

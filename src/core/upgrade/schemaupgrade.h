@@ -18,7 +18,11 @@
 //   expect: a column, table or index that already exists, or a text column the
 //   engine refuses to narrow. Any other failure stops the step, leaves its
 //   marker as it was, shows which statement failed and returns EndProgram; the
-//   next sign-in runs the step again.
+//   next sign-in runs the step again. Unless the link broke, the update then
+//   puts back the own step's mark raised below, so a step that fails the same
+//   way at every sign-in leaves the earlier release working; only once a step
+//   changed what earlier releases cannot use (marks::kOwnStepPast) does the
+//   mark stay raised, and the box says so and what to do.
 // - A step's DDL is committed first, then its data statements and its marker
 //   in one transaction, so a step is either finished and marked or can be run
 //   again from the start.

@@ -302,11 +302,52 @@ void repairP(Runner& r) {
     r.ran(QStringLiteral("repair P"));
 }
 
-UpgradeResult failed(db::Connection& conn, const StepFailed& f, SignInUpgradeReport* report) {
+// What a failed update left for the programs of earlier releases.
+enum class LeftForOlder {
+    Unknown,      // no update under way, or the link broke: as the failure left it
+    PutBack,      // the marks are as before the update: they sign in as before
+    StillRefused  // a step changed what they cannot use: they stay refused
+};
+
+UpgradeResult failed(db::Connection& conn, const StepFailed& f, SignInUpgradeReport* report,
+                     LeftForOlder left = LeftForOlder::Unknown) {
     if (report) report->failedStatement = f.statement;
-    Runner::report(f);
+    QString ending;
+    if (left == LeftForOlder::PutBack)
+        ending = QStringLiteral(
+                     "\r\r업데이트를 마치지 못했습니다. 자료는 업데이트 전처럼 이전 버전의 "
+                     "프로그램으로 계속 사용할 수 있습니다.\r프로그램을 종료합니다. 다시 실행하면 "
+                     "업데이트를 다시 시도합니다. 같은 오류가 되풀이되면 이 내용을 알려주시고 ") +
+                 supportLine();
+    else if (left == LeftForOlder::StillRefused)
+        ending = QStringLiteral(
+                     "\r\r업데이트를 마치지 못했습니다. 자료의 일부가 이미 새 버전에 맞게 "
+                     "바뀌어 이전 버전의 프로그램으로는 이 자료를 사용할 수 없습니다.\r프로그램을 "
+                     "종료합니다. 다시 실행하면 남은 작업을 이어서 진행합니다. 같은 오류가 "
+                     "되풀이되면 업데이트 전에 백업해 둔 자료로 되돌리거나 ") +
+                 supportLine();
+    Runner::report(f, ending);
     reopenSharedDatasets(conn);
     return UpgradeResult::EndProgram;
+}
+
+// After a failed step, still under the update's lock: the marks older
+// programs refuse go back to what they were before the update began, unless
+// a step already changed what those programs cannot use; a step that fails
+// the same way at every sign-in then leaves the earlier release working. A
+// broken link leaves them for the next run.
+LeftForOlder putBackAfterFailure(Runner& r) {
+    try {
+        const std::optional<int> from = r.markRow(marks::kOwnStepFrom);
+        if (!from) return LeftForOlder::Unknown;
+        if (r.markRow(marks::kOwnStepPast)) return LeftForOlder::StillRefused;
+        r.data({}, {*from > 0 ? Runner::setMark(marks::kOwnStep, *from)
+                              : Runner::dropMark(marks::kOwnStep),
+                    Runner::dropMark(marks::kOwnStepFrom)});
+        return LeftForOlder::PutBack;
+    } catch (const std::exception&) {
+        return LeftForOlder::Unknown;
+    }
 }
 
 // Other PCs attached while schema changes are due, under the lock: the
@@ -501,51 +542,61 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
                                SignInUpgradeReport* report) {
     bool endRequested = false;
     QStringList notices;
+    LeftForOlder left = LeftForOlder::Unknown;
     try {
         UpgradeLock lock(conn, progress);
         Runner r(conn, progress, report ? &report->stepsRun : nullptr);
-        if (schemaChangesDue(conn)) {
-            const Announced announced = announceUpdate(r);
-            if (const QStringList others = otherAttachments(conn); !others.isEmpty()) {
-                withdrawUpdate(r, announced);
-                if (report) report->othersAttached = others;
-                return UpgradeResult::OthersAttached;
+        // A failure is answered under the lock, before another PC signs in.
+        try {
+            if (schemaChangesDue(conn)) {
+                const Announced announced = announceUpdate(r);
+                if (const QStringList others = otherAttachments(conn); !others.isEmpty()) {
+                    withdrawUpdate(r, announced);
+                    if (report) report->othersAttached = others;
+                    return UpgradeResult::OthersAttached;
+                }
             }
-        }
-        r.collectNotices(&notices);
-        // Step A's call of the settings-row steps, after the login window closed.
-        if (columnCount(conn, QStringLiteral("LAN_CON1")) != 38 &&
-            columnCount(conn, QStringLiteral("JAEPUM_BULU")) >= 5)
-            runSettingsRowSteps(r, endRequested);
-        // B: the company row is read below as it is now.
-        repairC(r);
-        repairDE(conn, report);
-        repairF(r);
-        if (columnCount(conn, QStringLiteral("LAN_CON1")) == 24) {
-            ui::showMessage(
-                QStringLiteral("[ 자료구조변경요청 ] 자료구조 변경요청...\r\r") + supportLine(),
-                QStringLiteral("자료구조변경"), ui::Icon::Warning);
-            reopenSharedDatasets(conn);
-            return UpgradeResult::EndProgram;
-        }
-        repairH(r);
-        repairI(r);
-        repairJ(r);
-        repairK(r);
-        repairL(r);
-        repairM(r);
-        repairN(r);
-        repairO(r);
-        repairP(r);
-        if (r.versionValue().toInt() == schema::kNewestVersion) {
-            runOwnFinalStep(r);
-            ensurePlannedIndexes(r);
-            refreshStatistics(r);
+            r.collectNotices(&notices);
+            // Step A's call of the settings-row steps, after the login window closed.
+            if (columnCount(conn, QStringLiteral("LAN_CON1")) != 38 &&
+                columnCount(conn, QStringLiteral("JAEPUM_BULU")) >= 5)
+                runSettingsRowSteps(r, endRequested);
+            // B: the company row is read below as it is now.
+            repairC(r);
+            repairDE(conn, report);
+            repairF(r);
+            if (columnCount(conn, QStringLiteral("LAN_CON1")) == 24) {
+                ui::showMessage(
+                    QStringLiteral("[ 자료구조변경요청 ] 자료구조 변경요청...\r\r") + supportLine(),
+                    QStringLiteral("자료구조변경"), ui::Icon::Warning);
+                reopenSharedDatasets(conn);
+                return UpgradeResult::EndProgram;
+            }
+            repairH(r);
+            repairI(r);
+            repairJ(r);
+            repairK(r);
+            repairL(r);
+            repairM(r);
+            repairN(r);
+            repairO(r);
+            repairP(r);
+            if (r.versionValue().toInt() == schema::kNewestVersion) {
+                runOwnFinalStep(r);
+                ensurePlannedIndexes(r);
+                refreshStatistics(r);
+            }
+        } catch (const StepFailed&) {
+            left = putBackAfterFailure(r);
+            throw;
+        } catch (const db::DbError&) {
+            left = putBackAfterFailure(r);
+            throw;
         }
     } catch (const StepFailed& f) {
-        return failed(conn, f, report);
+        return failed(conn, f, report, left);
     } catch (const db::DbError& e) {
-        return failed(conn, {QString(), e.message()}, report);
+        return failed(conn, {QString(), e.message()}, report, left);
     }
     reopenSharedDatasets(conn);
     // The lock is given back: no other PC waits while the box shows.

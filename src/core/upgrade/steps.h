@@ -102,7 +102,11 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     release's invoice paths. A database the eighteenth version finished
 //     gets from this run what that version now adds as well: the per-slip
 //     figures of each mode and the kept administrator notes (UPGRADE_NOTES).
-constexpr int kOwnStepVersion = 19;
+// 20: a slip no walk has passed that moves no balance and no pallet leaves no
+//     place when it goes (PANMAETOP_WALK_LEFT, rebuilt with the schema's
+//     triggers): a new slip's header taken back before its first line leaves
+//     nothing to walk.
+constexpr int kOwnStepVersion = 20;
 // An invoice path of a program older than the database must not pass.
 static_assert(slips::kInvoicePathRelease == kOwnStepVersion,
               "the invoice path's mark follows the own step's version");

@@ -389,14 +389,16 @@ QVariant Runner::versionValue() {
     return conn_.scalar(QStringLiteral("SELECT FIRST 1 VER_N FROM LAN_CON1 ORDER BY H_COUNT"));
 }
 
-void Runner::report(const StepFailed& f) {
+void Runner::report(const StepFailed& f, const QString& ending) {
     QString text =
         QStringLiteral(
             "[자료구조 변경 오류]\r자료구조를 변경하는 중 다음 명령이 실패했습니다.\r\r%1")
             .arg(f.statement);
     if (!f.engineMessage.isEmpty()) text += QStringLiteral("\r\r") + f.engineMessage;
-    text +=
-        QStringLiteral("\r\r프로그램을 종료합니다. 다시 실행하면 남은 작업을 이어서 진행합니다.");
+    text += ending.isEmpty()
+                ? QStringLiteral(
+                      "\r\r프로그램을 종료합니다. 다시 실행하면 남은 작업을 이어서 진행합니다.")
+                : ending;
     ui::showMessage(text, ui::Icon::Error);
 }
 

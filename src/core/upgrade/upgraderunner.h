@@ -68,6 +68,10 @@ inline const QString kOwnStep = QStringLiteral("UPGRADE_OWN_STEP");
 // holds this release's version (an older program's sign-in refuses the
 // database from then on), and this row the version the database had before.
 inline const QString kOwnStepFrom = QStringLiteral("UPGRADE_OWN_FROM");
+// Present once a step of that update changed what older programs cannot use
+// (their records of invoices released without proof, settled): a failure
+// after it leaves kOwnStep raised, where any other puts it back.
+inline const QString kOwnStepPast = QStringLiteral("UPGRADE_OWN_PAST");
 // Done once the own step mended what the releases before its seventeenth
 // version left of invoices; a later update passes them over.
 inline const QString kInvoiceRepairs = QStringLiteral("UPGRADE_REPAIR_INVOICES");
@@ -151,8 +155,9 @@ class Runner {
     // the row is missing.
     QVariant versionValue();
 
-    // Shows the failure to the user.
-    static void report(const StepFailed& f);
+    // Shows the failure to the user, then what follows it (ending; empty:
+    // the program ends and its next run goes on with what is left).
+    static void report(const StepFailed& f, const QString& ending = {});
 
     // A box for the administrator, shown once the update is done and its lock
     // given back (collected where collectNotices pointed; dropped otherwise).

@@ -969,6 +969,12 @@ void settleEarlierReleasedRows(Runner& r) {
                 c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {key},
                           &tr);
             }
+            // The rows older programs settle by are gone: from here a failed
+            // update cannot hand the database back to them.
+            if (!rows.rows.empty()) {
+                const Data past = Runner::setMark(marks::kOwnStepPast, 1);
+                c.execute(past.sql, past.params, &tr);
+            }
             keepAdministratorNotes(c, tr, notes);
         });
 }
@@ -1026,7 +1032,8 @@ void runOwnFinalStep(Runner& r) {
     const std::optional<int> from = r.markRow(marks::kOwnStepFrom);
     const int before = from ? *from : r.mark(marks::kOwnStep);
     const std::vector<Data> done = {Runner::setMark(marks::kOwnStep, kOwnStepVersion),
-                                    Runner::dropMark(marks::kOwnStepFrom)};
+                                    Runner::dropMark(marks::kOwnStepFrom),
+                                    Runner::dropMark(marks::kOwnStepPast)};
     if (before >= kOwnStepVersion && schema::monthSumsReady(c)) {
         if (from) r.data({}, done);
         return;

@@ -510,6 +510,12 @@ void TMain_GoGaek_Form::buildUi() {
     TOP_dbgd_1 = u.TOP_dbgd_1;
     setGridColumns(TOP_dbgd_1, kSlipColumns);
     TOP_dbgd_1->setDataSource(top_);
+    // A new slip's header stays the list's current row for its editor, out of
+    // sight: what is still being written is in no list.
+    TOP_dbgd_1->setRowShown([this](int row) {
+        const int name = top_->fieldIndex(QStringLiteral("PANMAENAME"));
+        return name < 0 || top_->valueAt(row, name).toString() != Slip_Writing_Mark;
+    });
     TOP_dbgd_1->getCellParams = [this](int row, const QString&, QColor& colour, QFont& font) {
         if (top_->isEmpty()) return;
         const int kind = top_->fieldIndex(QStringLiteral("JUNPU_GUBUN_S"));

@@ -93,10 +93,15 @@ TPanMae_In_Selec_Form::TPanMae_In_Selec_Form(QWidget* parent) : QDialog(parent) 
 void TPanMae_In_Selec_Form::FormCreate() {
     ui::Form_Theme_Set(this);
     ui::applyUserCaptions(this);
-    // Closed periods are not offered.
+    // Closed periods are not offered; their first open day is.
     const QDate earliest = earliestSlipDate(settings::closingDate());
-    if (earliest.isValid()) RzDBDateTimeEdit1->setMinimumDate(earliest);
+    if (earliest.isValid()) RzDBDateTimeEdit1->setEarliestDate(earliest);
     binder_->refresh();
+    // A header dated inside a closed period (the working date lies there) is
+    // offered the first open day.
+    if (earliest.isValid() && top_->isOpen() && !top_->isEmpty() &&
+        (RzDBDateTimeEdit1->isEmpty() || RzDBDateTimeEdit1->date() < earliest))
+        RzDBDateTimeEdit1->setDate(earliest);
     db::Dataset* go = DM1->dataset(QStringLiteral("Go_Query1"));
     RzDBLabel1->setText(go->isOpen() && !go->isEmpty() ? go->text(QStringLiteral("GOGAEKNAME"))
                                                         : QString());
@@ -160,14 +165,14 @@ void TPanMae_In_Selec_Form::RzLabel4DblClick(QLabel* l) {
 void TPanMae_In_Selec_Form::FormCloseQuery() {
     try {
         if (!top_->isOpen() || top_->isEmpty()) return;
-        // A shown date before the first open day (a working date inside a closed
-        // period) is what the user confirmed.
-        const QDate shown = RzDBDateTimeEdit1->date();
-        if (top_->value(QStringLiteral("PANMAEDATE")).toDate() != shown &&
-            shown >= RzDBDateTimeEdit1->minimumDate() &&
-            RzDBDateTimeEdit1->minimumDate() > QDate(1753, 1, 1)) {
+        // A box emptied by the clerk leaves no header without a date: it
+        // takes the first open day.
+        const QDate earliest = RzDBDateTimeEdit1->earliestDate();
+        const QDate stored = top_->value(QStringLiteral("PANMAEDATE")).toDate();
+        if (earliest.isValid() && RzDBDateTimeEdit1->isEmpty() &&
+            (!stored.isValid() || stored < earliest)) {
             if (!top_->editing()) top_->edit();
-            top_->setValue(QStringLiteral("PANMAEDATE"), shown);
+            top_->setValue(QStringLiteral("PANMAEDATE"), QDateTime(earliest, QTime(0, 0)));
         }
         if (top_->editing()) top_->post();
     } catch (const std::exception& e) {

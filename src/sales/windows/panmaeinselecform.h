@@ -5,11 +5,11 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 
 namespace vimbo::ui {
+class DateBox;
 class FieldBinder;
 }  // namespace vimbo::ui
 namespace vimbo::db {
@@ -36,7 +36,7 @@ class TPanMae_In_Selec_Form : public QDialog {
     QLabel* RzLabel4;  // 전표일자
     QLabel* RzLabel2;  // 창고선택
     QLabel* RzLabel3;  // 거래처명
-    QDateEdit* RzDBDateTimeEdit1;
+    ui::DateBox* RzDBDateTimeEdit1;
     QComboBox* RzDBLookupComboBox1;
     QLabel* RzDBLabel1;
     QPushButton* Save_Append_RzBitBtn1;

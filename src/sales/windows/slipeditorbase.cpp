@@ -74,7 +74,6 @@ namespace newslip = customers::newslip;
 const QString SlipEditorBase::kEdited = QStringLiteral("수정...");
 const QString SlipEditorBase::kInsertCaption = QStringLiteral("삽입저장");
 const QString SlipEditorBase::kInserting = QStringLiteral("삽입저장...");
-const QString SlipEditorBase::kWritingName = QStringLiteral("전표작성중..");
 const QString SlipEditorBase::kNoLinesTitle = QStringLiteral("자료입력요망");
 const QString SlipEditorBase::kLineHistory = QStringLiteral("TPanMae_SaeBuList_2_Form");
 
@@ -530,7 +529,8 @@ void SlipEditorBase::loadCategories() {
 
 void SlipEditorBase::noteSlipPlace() {
     const int key = slipKey();
-    if (key == 0) return;
+    // A header still being inserted has no place yet: its stored one counts.
+    if (key == 0 || top_->state() == db::Dataset::State::Insert) return;
     if (key != placedSlip_) {
         placedSlip_ = key;
         datesHad_.clear();
@@ -1276,7 +1276,7 @@ void SlipEditorBase::RzComboBox1Click() {
             topBinder_->refresh();
             return;
         }
-        if (top_->text(QStringLiteral("PANMAENAME")) == kWritingName) {
+        if (top_->text(QStringLiteral("PANMAENAME")) == Slip_Writing_Mark) {
             // The list reload leaves out slips still being written: staying
             // on this header keeps the next line on it.
             rereadHeader();

@@ -241,7 +241,6 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     static const QString kEdited;         // lb_1 once something changed: "수정..."
     static const QString kInsertCaption;  // bt_Insert: "삽입저장"
     static const QString kInserting;      // bt_Insert while the append-save inserts
-    static const QString kWritingName;    // a header still being written
     static const QString kNoLinesTitle;   // "자료입력요망"
     static const QString kLineHistory;    // the line history of a product
 

@@ -1,0 +1,198 @@
+#include "core/money/shownwalks.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "core/db/fbconnection.h"
+
+namespace vimbo::money {
+
+bool ShownCustomer::operator==(const ShownCustomer& o) const {
+    if (total != o.total || slips.size() != o.slips.size()) return false;
+    for (auto it = slips.cbegin(); it != slips.cend(); ++it) {
+        const auto other = o.slips.constFind(it.key());
+        if (other == o.slips.cend() || other->before != it->before || other->after != it->after ||
+            other->pallets != it->pallets)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+struct Kept {
+    QHash<int, ShownCustomer> customers;
+    QHash<int, int> owners;  // slip key -> the customer whose walk shows it
+
+    void rebuildSlips() {
+        owners.clear();
+        for (auto c = customers.cbegin(); c != customers.cend(); ++c)
+            for (auto s = c->slips.cbegin(); s != c->slips.cend(); ++s)
+                owners.insert(s.key(), c.key());
+    }
+    const ShownSlip* slip(int key) const {
+        const auto owner = owners.constFind(key);
+        if (owner == owners.cend()) return nullptr;
+        const auto c = customers.constFind(*owner);
+        if (c == customers.cend()) return nullptr;
+        const auto s = c->slips.constFind(key);
+        return s == c->slips.cend() ? nullptr : &*s;
+    }
+};
+
+// Walks kept by connection. Two PCs in one process (the tests) walk on two
+// threads, each on its own connection: one lock for the map and the rows.
+std::mutex& keptLock() {
+    static std::mutex m;
+    return m;
+}
+std::unordered_map<const db::Connection*, std::shared_ptr<Kept>>& keptByConnection() {
+    static std::unordered_map<const db::Connection*, std::shared_ptr<Kept>> kept;
+    return kept;
+}
+
+bool isColumn(const db::ColumnInfo& c, const char* relation, const char* field) {
+    return c.relation == QLatin1String(relation) && c.field == QLatin1String(field);
+}
+
+// Where each figure the walk gives stands in a result, and the key it goes by.
+struct Places {
+    int customer = -1, slip = -1;
+    std::vector<int> totals, before, after, pallets;
+};
+
+// A key column: the table's own, else one a grouped derived table passed on
+// under the key's name (the engine then names no table for it).
+int keyColumn(const db::QueryResult& r, const char* field,
+              std::initializer_list<const char*> tables) {
+    int byName = -1;
+    for (const char* table : tables)
+        for (size_t i = 0; i < r.columns.size(); ++i)
+            if (isColumn(r.columns[i], table, field)) return int(i);
+    for (size_t i = 0; i < r.columns.size(); ++i)
+        if (byName < 0 && r.columns[i].relation.isEmpty() &&
+            r.columns[i].name == QLatin1String(field))
+            byName = int(i);
+    return byName;
+}
+
+Places placesIn(const db::QueryResult& r) {
+    Places p;
+    for (size_t i = 0; i < r.columns.size(); ++i) {
+        const db::ColumnInfo& c = r.columns[i];
+        const int at = int(i);
+        if (isColumn(c, "GOGAEK", "TOTALMISUPAY"))
+            p.totals.push_back(at);
+        else if (isColumn(c, "PANMAETOP", "TOPGITAN3"))
+            p.before.push_back(at);
+        else if (isColumn(c, "PANMAETOP", "T28N1"))
+            p.after.push_back(at);
+        else if (isColumn(c, "PANMAETOP", "TOP_N_PALLET"))
+            p.pallets.push_back(at);
+    }
+    if (!p.totals.empty()) p.customer = keyColumn(r, "GOGAEKCOUNT", {"GOGAEK", "PANMAETOP"});
+    if (!p.before.empty() || !p.after.empty() || !p.pallets.empty())
+        p.slip = keyColumn(r, "PANMAE_TOP_COUNT", {"PANMAETOP", "PANMAE"});
+    return p;
+}
+
+void showKept(const Kept& kept, db::QueryResult& r) {
+    if (kept.customers.isEmpty() || r.rows.empty()) return;
+    const Places p = placesIn(r);
+    const bool totals = p.customer >= 0 && !p.totals.empty();
+    const bool slips = p.slip >= 0 && !(p.before.empty() && p.after.empty() && p.pallets.empty());
+    if (!totals && !slips) return;
+    for (db::Row& row : r.rows) {
+        if (totals) {
+            const auto c = kept.customers.constFind(row[size_t(p.customer)].toInt());
+            if (c != kept.customers.cend())
+                for (int at : p.totals) row[size_t(at)] = c->total;
+        }
+        if (slips) {
+            const ShownSlip* s = kept.slip(row[size_t(p.slip)].toInt());
+            if (!s) continue;
+            for (int at : p.before) row[size_t(at)] = s->before;
+            for (int at : p.after) row[size_t(at)] = s->after;
+            for (int at : p.pallets) row[size_t(at)] = s->pallets;
+        }
+    }
+}
+
+// The connection's kept walks, made (and its reads shown through them) on
+// first need; null when it has none and make is false.
+std::shared_ptr<Kept> keptFor(db::Connection& conn, bool make) {
+    auto& all = keptByConnection();
+    const auto it = all.find(&conn);
+    if (it != all.end()) return it->second;
+    if (!make) return nullptr;
+    auto kept = std::make_shared<Kept>();
+    all.emplace(&conn, kept);
+    std::weak_ptr<Kept> weak = kept;
+    conn.onReadResult = [weak](db::QueryResult& r) {
+        const std::shared_ptr<Kept> k = weak.lock();
+        if (!k) return;
+        std::lock_guard<std::mutex> g(keptLock());
+        showKept(*k, r);
+    };
+    const db::Connection* key = &conn;
+    QObject::connect(&conn, &QObject::destroyed, [key] {
+        std::lock_guard<std::mutex> g(keptLock());
+        keptByConnection().erase(key);
+    });
+    return kept;
+}
+
+}  // namespace
+
+bool keepShown(db::Connection& conn, int customerKey, const ShownCustomer& shown) {
+    std::lock_guard<std::mutex> g(keptLock());
+    const std::shared_ptr<Kept> kept = keptFor(conn, true);
+    const auto it = kept->customers.constFind(customerKey);
+    if (it != kept->customers.cend() && *it == shown) return false;
+    kept->customers.insert(customerKey, shown);
+    kept->rebuildSlips();
+    return true;
+}
+
+void forgetShown(db::Connection& conn, int customerKey) {
+    std::lock_guard<std::mutex> g(keptLock());
+    const std::shared_ptr<Kept> kept = keptFor(conn, false);
+    if (!kept || !kept->customers.remove(customerKey)) return;
+    kept->rebuildSlips();
+}
+
+void forgetShownBut(db::Connection& conn, const std::vector<int>& due) {
+    std::lock_guard<std::mutex> g(keptLock());
+    const std::shared_ptr<Kept> kept = keptFor(conn, false);
+    if (!kept || kept->customers.isEmpty()) return;
+    bool removed = false;
+    for (auto it = kept->customers.begin(); it != kept->customers.end();) {
+        if (std::find(due.begin(), due.end(), it.key()) == due.end()) {
+            it = kept->customers.erase(it);
+            removed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (removed) kept->rebuildSlips();
+}
+
+double shownTotal(db::Connection& conn, int customerKey, double stored) {
+    std::lock_guard<std::mutex> g(keptLock());
+    const std::shared_ptr<Kept> kept = keptFor(conn, false);
+    if (!kept) return stored;
+    const auto it = kept->customers.constFind(customerKey);
+    return it == kept->customers.cend() ? stored : it->total;
+}
+
+QVariant shownBalanceAfter(db::Connection& conn, int slipKey, const QVariant& stored) {
+    std::lock_guard<std::mutex> g(keptLock());
+    const std::shared_ptr<Kept> kept = keptFor(conn, false);
+    const ShownSlip* s = kept ? kept->slip(slipKey) : nullptr;
+    return s ? s->after : stored;
+}
+
+}  // namespace vimbo::money

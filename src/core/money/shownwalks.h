@@ -1,0 +1,51 @@
+#pragma once
+// The receivables shown for customers another PC holds. A walk that a screen
+// needs never waits: when the customer's row or one of its slips is held, the
+// walk is computed from what is committed and not written (its marks stay
+// for whoever holds the customer next), and what it gives is kept here, per
+// connection, until a later walk of that customer writes or finds nothing
+// due. Every select in a read-only transaction on that connection then shows
+// those figures in place of the stored ones (db::Connection::onReadResult):
+// a customer's TOTALMISUPAY wherever its key (GOGAEKCOUNT) comes with it, a
+// slip's TOPGITAN3, T28N1 and TOP_N_PALLET wherever its key
+// (PANMAE_TOP_COUNT) does. Readers that read undecoded rows, or a total
+// without its key, ask shownTotal.
+#include <QHash>
+#include <QVariant>
+#include <vector>
+
+namespace vimbo::db {
+class Connection;
+}
+
+namespace vimbo::money {
+
+// What the walk gives a slip, as it would write it.
+struct ShownSlip {
+    QVariant before;   // TOPGITAN3
+    QVariant after;    // T28N1
+    QVariant pallets;  // TOP_N_PALLET
+};
+
+// A held customer's walk: its total and the slips whose stored figures it
+// changes.
+struct ShownCustomer {
+    double total = 0;
+    QHash<int, ShownSlip> slips;
+    bool operator==(const ShownCustomer& o) const;
+};
+
+// Keeps a held customer's walk; false when the same was kept already.
+bool keepShown(db::Connection& conn, int customerKey, const ShownCustomer& shown);
+// Its stored figures are the walk's again (written, or nothing due).
+void forgetShown(db::Connection& conn, int customerKey);
+// Every kept customer but these (the customers due now) is forgotten.
+void forgetShownBut(db::Connection& conn, const std::vector<int>& due);
+
+// The receivable to show for the customer: the kept walk's, else stored.
+double shownTotal(db::Connection& conn, int customerKey, double stored);
+// The running balance to show after the slip (T28N1): the kept walk's, else
+// stored.
+QVariant shownBalanceAfter(db::Connection& conn, int slipKey, const QVariant& stored);
+
+}  // namespace vimbo::money
