@@ -94,8 +94,6 @@ struct LineSave {
     // Modify and Delete: the line; Insert: the current line (0: the slip has none).
     int lineKey = 0;
     LineInput line;  // checked by checkLineInput (not read by Delete)
-    // The header as the editor holds it, unposted edits included.
-    money::HeaderValues header;
     // Quotation: the chosen title item, -1 when none (the line takes the
     // header's own kind).
     int titleItem = 0;

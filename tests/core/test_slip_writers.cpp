@@ -406,11 +406,10 @@ TEST(SlipWriters, TheMainWritersHoldTheCustomerBeforeTheSlip) {
         {"a slip's memo", [&] { sales::saveSlipMemo(c, 101, QStringLiteral("메모")); }},
         {"a line moved", [&] { sales::moveSaleLine(c, 101, 202, true); }},
         {"the sale totals",
-         [&] { money::computeSaleTotals(c, 101, money::HeaderValues::load(c, 101)); }},
+         [&] { money::computeSaleTotals(c, 101); }},
         {"a quotation's kind",
          [&] {
-             purchases::changeQuotationKind(c, 103, sales::kPurchaseOrderItem,
-                                            money::HeaderValues::load(c, 103));
+             purchases::changeQuotationKind(c, 103, sales::kPurchaseOrderItem);
          }},
         {"the collection-to-sale conversion",
          [&] { EXPECT_EQ(customers::retidy::retidyCollectionSlips(c).converted, 1); }},

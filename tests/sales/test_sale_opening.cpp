@@ -266,7 +266,7 @@ TEST_F(SaleOpening, TheMoneyDialogOfAnInvoicedSlipNamesItsInvoice) {
             slip(key, {});
         // Its totals as the issue left them, before the invoice holds it.
         if (c.kind == 5)
-            money::computeSaleTotals(h.conn(), key, money::HeaderValues::load(h.conn(), key));
+            money::computeSaleTotals(h.conn(), key);
         for (auto it = c.cols.begin(); it != c.cols.end(); ++it)
             test::executeAsInvoicePath(
                 h.conn(),

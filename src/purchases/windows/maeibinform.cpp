@@ -188,10 +188,6 @@ void TMaeIB_IN_Form::FormCreate() {
 
 void TMaeIB_IN_Form::mainFormTotals() { Main_Form->RzBitBtn23Click(); }
 
-money::TotalsResult TMaeIB_IN_Form::computeTotals(int headerKey, const money::HeaderValues& h) {
-    return money::computePurchaseTotals(*DM1->pFIBDatabase1, headerKey, h);
-}
-
 // ---- input row ------------------------------------------------------------------------
 
 void TMaeIB_IN_Form::RzBitBtn1Click() {
@@ -522,7 +518,6 @@ void TMaeIB_IN_Form::FormCloseQuery() {
                    QStringLiteral("TOP_N_1"), QStringLiteral("TOP_N_2"),
                    QStringLiteral("BANK_NAME_S1"), QStringLiteral("BANK_NAME_S2")},
                   {QStringLiteral("MEMOTOP")});
-        close.header = money::HeaderValues::fromDataset(*top_);
         commitClose(close, true);
     } catch (const std::exception& e) {
         closeFailed(e);

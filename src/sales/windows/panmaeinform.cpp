@@ -220,10 +220,6 @@ void TPanMae_IN_Form::fitSmallScreens() {
 
 void TPanMae_IN_Form::mainFormTotals() { Main_Form->RzBitBtn15Click(); }
 
-money::TotalsResult TPanMae_IN_Form::computeTotals(int headerKey, const money::HeaderValues& h) {
-    return money::computeSaleTotals(*DM1->pFIBDatabase1, headerKey, h);
-}
-
 // ---- input row ------------------------------------------------------------------------
 
 void TPanMae_IN_Form::RzBitBtn1Click() {
@@ -676,7 +672,6 @@ void TPanMae_IN_Form::FormCloseQuery() {
                    QStringLiteral("BANK_NAME_S1"), QStringLiteral("BANK_NAME_S2")},
                   {QStringLiteral("MEMOTOP"), QStringLiteral("MISU_PRINT"),
                    QStringLiteral("DATE_PRINT")});
-        close.header = money::HeaderValues::fromDataset(*top_);
         commitClose(close);
     } catch (const std::exception& e) {
         closeFailed(e);

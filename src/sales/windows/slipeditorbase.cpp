@@ -803,7 +803,10 @@ void SlipEditorBase::RzBitBtn21Click() {
     } else {
         const int key = slipKey();
         if (key == 0) return;
-        const money::TotalsResult r = computeTotals(key, money::HeaderValues::fromDataset(*top_));
+        // The totals derive from the header as stored: what was typed goes in first.
+        if (!postTypedHeader()) return;
+        const money::TotalsResult r =
+            computeSlipTotals(*DM1->pFIBDatabase1, key, traits_.family);
         money::applyTotals(*top_, key, r);
         if (lines_->isOpen()) lines_->close();
         lines_->open();
@@ -1009,7 +1012,6 @@ bool SlipEditorBase::saveLine(LineAction action) {
             save.lineKey = lines_->integer(QStringLiteral("PANMAE_COUNT"));
         if (traits_.conflictCheck && !slipStillThere()) return false;
         completeSave(save);
-        save.header = money::HeaderValues::fromDataset(*top_);
         const LineSaveResult r = saveSaleLine(*DM1->pFIBDatabase1, save);
         if (r.status == LineSaveResult::Status::SlipGone) {
             ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
@@ -1273,9 +1275,7 @@ void SlipEditorBase::RzComboBox1Click() {
 
 bool SlipEditorBase::applyVatMode(const QString& mode) {
     const int key = slipKey();
-    money::HeaderValues header = money::HeaderValues::fromDataset(*top_);
-    header.vatMode = mode;
-    const VatModeChange r = changeVatMode(*DM1->pFIBDatabase1, key, traits_.family, header,
+    const VatModeChange r = changeVatMode(*DM1->pFIBDatabase1, key, traits_.family, mode,
                                           top_->oldValue(QStringLiteral("TOPGITAS3")));
     if (r.slipGone) {
         ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);

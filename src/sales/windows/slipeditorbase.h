@@ -343,9 +343,8 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     void exportLines();
 
     // The family's totals: through the main window's hidden button when it
-    // exists, else the routine itself.
+    // exists (RzBitBtn21Click runs the routine itself otherwise).
     virtual void mainFormTotals() = 0;
-    virtual money::TotalsResult computeTotals(int headerKey, const money::HeaderValues& h) = 0;
     // After the settings window: the family's own settings read back.
     virtual void afterSettings(const ui::SettingsOutcome& outcome) { Q_UNUSED(outcome); }
     // The controls of this editor a preset reaches (newslip::editorControls of its form).
