@@ -109,6 +109,28 @@ SlipCloseResult closeHeldSlip(db::Connection& conn, db::Transaction& tr, const S
 
 SlipCloseResult closeSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close);
 
+// A slip another PC deleted takes nothing, but what the clerk typed for its
+// customer (the memo, the print choices) belongs to the customer: it is
+// written all the same, unless another PC changed one of those items since.
+void saveCustomerOfGoneSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close,
+                            SlipCloseResult& result) {
+    if (close.customerKey <= 0 || !close.customerEdits || close.customerEdits->empty()) return;
+    try {
+        refuseCustomerChangedSinceRead(conn, tr, close.customerKey, close.customerAsRead);
+    } catch (const db::ChangedSinceReadError& refusal) {
+        // Checked before anything is written: the transaction goes on.
+        result.customerRefusal = refusal.userMessage();
+        return;
+    } catch (const db::RowGoneError& gone) {
+        result.customerRefusal = gone.userMessage();
+        return;
+    }
+    update(conn, tr, "GOGAEK", "GOGAEKCOUNT", close.customerKey, *close.customerEdits,
+           makeAuditStamp(conn, false));
+    announceAfterCommit(tr, Change::Customer, close.customerKey);
+    result.customerSaved = true;
+}
+
 }  // namespace
 
 SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close) {
@@ -153,6 +175,7 @@ SlipCloseResult closeSlip(db::Connection& conn, db::Transaction& tr, const SlipC
         {close.headerKey}, &tr);
     if (held.rows.empty()) {
         result.slipGone = true;
+        saveCustomerOfGoneSlip(conn, tr, close, result);
         return result;
     }
     // Waited or not, and whether or not the other writer stamped its change:

@@ -50,7 +50,11 @@ struct SlipClose {
 };
 
 struct SlipCloseResult {
-    bool slipGone = false;  // another PC deleted it: nothing written
+    bool slipGone = false;  // another PC deleted it: nothing of the slip written
+    // With slipGone, the customer's edits: written, or refused with this text
+    // (another PC changed one of them since, or deleted the customer).
+    bool customerSaved = false;
+    QString customerRefusal;
     bool deleted = false;   // it had no lines
     int lines = 0;
     int firstProduct = 0;   // the product of the first line

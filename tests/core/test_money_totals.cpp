@@ -449,8 +449,7 @@ TEST(MoneyTotals, LinesRewrittenOnlyWhenChanged) {
         const int second = ++lineKey;
         db.line(second, key, 9, 1, 0,
                 {{"PANMAEDATE", QDate(2024, 5, 2)}, {"S_TOP_CHAMGO_GUBUN_S", "일반"}});
-        const TotalsResult r =
-            computeSaleTotals(db.conn(), key);
+        const TotalsResult r = computeSaleTotals(db.conn(), key);
         EXPECT_EQ(r.lines, 2) << c.mode;
         EXPECT_EQ(r.linesRewritten, 2) << c.mode;
         const int first = second - 1;
@@ -472,8 +471,7 @@ TEST(MoneyTotals, LinesRewrittenOnlyWhenChanged) {
             QStringLiteral(
                 "UPDATE PANMAE SET DATA_EDIT_TIME = '00:00:01' WHERE PANMAE_TOP_COUNT = ?"),
             {key});
-        const TotalsResult again =
-            computeSaleTotals(db.conn(), key);
+        const TotalsResult again = computeSaleTotals(db.conn(), key);
         EXPECT_EQ(again.linesRewritten, 0) << c.mode;
         EXPECT_EQ(db.ln(first, "DATA_EDIT_TIME").toString(), "00:00:01")
             << c.mode << " " << stampTime.toStdString();
@@ -498,8 +496,7 @@ TEST(MoneyTotals, QuotationLinesTakeTheKindText) {
                  {"SB_VAT__PAY", 0.0},
                  {"SB_HAP__PAY", 100.0}});
     }
-    EXPECT_EQ(computeQuotationTotals(db.conn(), 1).linesRewritten,
-              1);
+    EXPECT_EQ(computeQuotationTotals(db.conn(), 1).linesRewritten, 1);
     EXPECT_EQ(db.ln(10, "S_JUNPU_GUBUN_S").toString(), "견적서");
     EXPECT_EQ(computeSaleTotals(db.conn(), 2).linesRewritten, 0);
     EXPECT_EQ(db.ln(20, "S_JUNPU_GUBUN_S").toString(), "다른것");

@@ -368,8 +368,7 @@ TEST_F(QuotationLines, TitleChangeRewritesHeaderLinesAndRemarks) {
         SCOPED_TRACE(k.item);
         c().execute(QStringLiteral("UPDATE PANMAETOP SET BIGO_1 = ?, BIGO_2 = ?"),
                     {QString::fromUtf8(k.bigo1Before), QString::fromUtf8(k.bigo2Before)});
-        const purchases::KindChangeResult r = purchases::changeQuotationKind(
-            c(), kHeader, k.item);
+        const purchases::KindChangeResult r = purchases::changeQuotationKind(c(), kHeader, k.item);
         EXPECT_FALSE(r.slipGone);
         EXPECT_EQ(header("JUNPU_GUBUN").toInt(), k.kind);
         EXPECT_EQ(header("JUNPU_GUBUN_S").toString(), QString::fromUtf8(k.kindText));

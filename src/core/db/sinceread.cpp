@@ -86,12 +86,12 @@ const QHash<QString, QString>& textTitles() {
     return titles;
 }
 
+}  // namespace
+
 QString columnTitle(const QString& table, const QString& column) {
     if (const auto figure = storedFigure(table, column)) return figure->title;
     return textTitles().value(table.toUpper() + QLatin1Char('.') + column.toUpper());
 }
-
-}  // namespace
 
 bool sameFieldValue(const QVariant& a, const QVariant& b) {
     // NULL and an empty text both show as an empty box.

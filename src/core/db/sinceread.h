@@ -29,6 +29,9 @@ using ColumnsAsRead = std::vector<std::pair<QString, QVariant>>;
 // empty text; numbers by value, whatever their type).
 bool sameFieldValue(const QVariant& a, const QVariant& b);
 
+// The title the windows give a column (empty when none).
+QString columnTitle(const QString& table, const QString& column);
+
 // The columns every save stamps (who, how, when): never compared nor named.
 bool isStampColumn(const QString& column);
 

@@ -4,18 +4,18 @@
 #include <optional>
 
 #include "core/db/codec.h"
+#include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "core/money/detail.h"
 #include "core/money/purchasetotals.h"
 #include "core/money/rounding.h"
 #include "core/money/saletotals.h"
-#include "core/numbers.h"
 #include "core/money/vatsplit.h"
+#include "core/numbers.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
-#include "core/money/balance.h"
 
 namespace vimbo::money {
 
@@ -113,7 +113,7 @@ HeaderValues lockedHeader(db::Connection& conn, db::Transaction& tr, int headerK
         throw MoneyError(QStringLiteral("[자료 없음] 합계를 계산할 전표가 없습니다. (전표번호 %1)")
                              .arg(headerKey));
     const db::Row& v = r.rows[0];
-    return HeaderValues{v[0], v[1], v[2],  v[3],  v[4],  v[5],  v[6],
+    return HeaderValues{v[0], v[1], v[2], v[3],  v[4],  v[5],  v[6],
                         v[7], v[8], v[9], v[10], v[11], v[12], v[13]};
 }
 
@@ -133,8 +133,7 @@ TotalsResult computeTotals(db::Connection& conn, db::Transaction* callerTr, int 
         const QDate storedDate = dateOf(h.panmaeDate);
         // The lines take the header's date; an empty header date becomes the
         // working date before the lines are compared, not after.
-        const QVariant slipDate =
-            storedDate.isValid() ? h.panmaeDate : QVariant(workingDate(conn));
+        const QVariant slipDate = storedDate.isValid() ? h.panmaeDate : QVariant(workingDate(conn));
         const QDate slipDay = dateOf(slipDate);
         db::QueryResult q = conn.select(
             QStringLiteral(

@@ -141,7 +141,7 @@ void QuotationFamilyEditor::closeSlip(const QStringList& headerColumns) {
         close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
         takeEdits(close, headerColumns, {QStringLiteral("MEMOTOP"), QStringLiteral("DATE_PRINT")});
         // Nothing checked the slip before: a slip another PC deleted is told here.
-        commitClose(close, true);
+        commitClose(close);
     } catch (const std::exception& e) {
         closeFailed(e);
     }

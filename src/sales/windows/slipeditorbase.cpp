@@ -28,6 +28,8 @@
 
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
+#include "core/db/savewait.h"
+#include "core/db/sinceread.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/mainform/mainform.h"
@@ -324,7 +326,8 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
         connect(w_.RzBitBtn11, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn11Click);
     connect(w_.A_RzBitBtn11, &QPushButton::clicked, this, &SlipEditorBase::A_RzBitBtn11Click);
     connect(w_.RzBitBtn16, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn16Click);
-    connect(w_.RzBitBtn21, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn21Click);
+    connect(w_.RzBitBtn21, &QPushButton::clicked, this,
+            [this] { guard([&] { RzBitBtn21Click(); }); });
     connect(w_.RzBitBtn22, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn22Click);
     connect(w_.RzBitBtn7, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn7Click);
     connect(w_.bt_HDP, &QPushButton::clicked, this, &SlipEditorBase::bt_HDPClick);
@@ -656,12 +659,13 @@ bool SlipEditorBase::untouchedSlip() {
     return true;
 }
 
-void SlipEditorBase::commitClose(const SlipClose& slipClose, bool sayGone) {
+void SlipEditorBase::commitClose(const SlipClose& slipClose) {
     SlipClose close = slipClose;
     if (placedSlip_ == close.headerKey) {
         close.earlierDates = datesHad_;
         close.earlierCustomers = customersHad_;
     }
+    const QString slip = shownSlipName();
     // The slip list is read once below, not also on the close's change notice.
     const db::Dataset::Hold hold(*top_);
     const SlipCloseResult r = closeSaleSlip(*DM1->pFIBDatabase1, close);
@@ -669,8 +673,7 @@ void SlipEditorBase::commitClose(const SlipClose& slipClose, bool sayGone) {
     dropEdits();
     if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
     const bool oldestFirst = customers::hub::oldestFirst();
-    if (sayGone && r.slipGone)
-        ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+    if (r.slipGone) tellSlipGone(slip, close, r);
     if (r.deleted || r.slipGone) {
         customers::hub::reloadSlipList(*DM1, oldestFirst);
         return;
@@ -679,6 +682,60 @@ void SlipEditorBase::commitClose(const SlipClose& slipClose, bool sayGone) {
     Relocate_Top_Count = close.headerKey;
     // The newest slips, where a closed slip mostly is; all only when it is not.
     customers::hub::locateSlip(*DM1, close.headerKey);
+}
+
+void SlipEditorBase::checkedClose(const std::function<SlipClose()>& make) {
+    db::Connection& conn = *DM1->pFIBDatabase1;
+    const SlipClose asTyped = make();
+    // Deleted already: the close itself says what it could not save.
+    if (!slipStored(conn, asTyped.headerKey)) {
+        commitClose(asTyped);
+        return;
+    }
+    if (!slipStillThere()) {
+        // Deleted just now (the check said so), or the current line gone.
+        if (!slipStored(conn, asTyped.headerKey))
+            commitClose(asTyped);
+        else
+            dropEdits();
+        return;
+    }
+    commitClose(make());
+}
+
+QString SlipEditorBase::shownSlipName() const {
+    const QString number = top_->isOpen() && !top_->isEmpty() &&
+                                   top_->hasField(QStringLiteral("PANMAE_TOP_JUNPU_NAME"))
+                               ? top_->text(QStringLiteral("PANMAE_TOP_JUNPU_NAME")).trimmed()
+                               : QString();
+    if (!number.isEmpty()) return QStringLiteral("이 전표(전표번호 %1)").arg(number);
+    return QStringLiteral("이 %1 전표").arg(w_.RzDBDateTimeEdit1->date().toString(Qt::ISODate));
+}
+
+void SlipEditorBase::tellSlipGone(const QString& slip, const SlipClose& close,
+                                  const SlipCloseResult& result) {
+    auto titles = [](const QString& table, const std::optional<ColumnValues>& edits) {
+        QStringList out;
+        if (edits)
+            for (const auto& [column, value] : *edits) {
+                const QString t = db::columnTitle(table, column);
+                out << (t.isEmpty() ? column : t);
+            }
+        return out.join(QStringLiteral(", "));
+    };
+    QString text = QStringLiteral("[ 자료없음 ] %1는 다른 PC에서 삭제되었습니다.").arg(slip);
+    const QString header = titles(QStringLiteral("PANMAETOP"), close.headerEdits);
+    if (!header.isEmpty())
+        text += QStringLiteral("\r이 창에서 고친 전표 내용(%1)은 저장하지 않았습니다.").arg(header);
+    const QString customer = titles(QStringLiteral("GOGAEK"), close.customerEdits);
+    if (!customer.isEmpty()) {
+        if (result.customerSaved)
+            text += QStringLiteral("\r거래처 내용(%1)은 저장했습니다.").arg(customer);
+        else
+            text += QStringLiteral("\r거래처 내용(%1)도 저장하지 않았습니다.\r\r%2")
+                        .arg(customer, result.customerRefusal);
+    }
+    ui::showMessage(text, customers::hub::kConflictTitle);
 }
 
 void SlipEditorBase::takeEdits(SlipClose& close, const QStringList& headerFields,
@@ -714,8 +771,15 @@ bool SlipEditorBase::showStoredValues(const std::exception& e) {
     return true;
 }
 
+bool SlipEditorBase::keepTyping(const std::exception& e) {
+    if (!db::gaveUpWaiting(e)) return false;
+    ui::showSaveGivenUp(e);
+    return true;
+}
+
 void SlipEditorBase::closeFailed(const std::exception& e) {
-    if (showStoredValues(e)) {
+    const bool refused = showStoredValues(e);
+    if (refused || db::gaveUpWaiting(e)) {
         keepOpen_ = true;
         // Undone what beginClose did for a closing editor.
         if (Main_Form) Main_Form->setSlipEditorMark(newslip::kEditorShowing);
@@ -723,6 +787,7 @@ void SlipEditorBase::closeFailed(const std::exception& e) {
     } else {
         dropEdits();
     }
+    if (!refused && keepTyping(e)) return;
     showError(e);
 }
 
@@ -805,8 +870,7 @@ void SlipEditorBase::RzBitBtn21Click() {
         if (key == 0) return;
         // The totals derive from the header as stored: what was typed goes in first.
         if (!postTypedHeader()) return;
-        const money::TotalsResult r =
-            computeSlipTotals(*DM1->pFIBDatabase1, key, traits_.family);
+        const money::TotalsResult r = computeSlipTotals(*DM1->pFIBDatabase1, key, traits_.family);
         money::applyTotals(*top_, key, r);
         if (lines_->isOpen()) lines_->close();
         lines_->open();

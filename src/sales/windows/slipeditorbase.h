@@ -365,8 +365,12 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // (db::ChangedSinceReadError): the header and customer show the values
     // now stored before anything can be pressed again. False for other errors.
     bool showStoredValues(const std::exception& e);
+    // A save that gave up waiting for another PC: said so, the typing kept
+    // (the window stays for a second press). False for other errors.
+    static bool keepTyping(const std::exception& e);
     // An error of the close, shown: refused over another PC's change, the
-    // editor stays open on the values now stored; otherwise the edits go.
+    // editor stays open on the values now stored; given up after the wait,
+    // it stays with the typing; otherwise the edits go.
     void closeFailed(const std::exception& e);
 
     int slipKey() const;
@@ -451,7 +455,18 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     void beginClose();
     void dropEdits();
     bool untouchedSlip();
-    void commitClose(const SlipClose& close, bool sayGone = false);
+    void commitClose(const SlipClose& close);
+    // The close of the sales and purchase editors: make builds it (the edits
+    // taken) after the edit-conflict check, which may reload the slip. A slip
+    // another PC deleted still closes, so that the customer's items are saved
+    // and the clerk is told what was not.
+    void checkedClose(const std::function<SlipClose()>& make);
+    // The slip as the editor shows it: its number, or its date without one.
+    QString shownSlipName() const;
+    // A slip another PC deleted before the close could save it: what of the
+    // editor was not saved, and what the close did with the customer's items.
+    static void tellSlipGone(const QString& slip, const SlipClose& close,
+                             const SlipCloseResult& result);
     // Of the given fields, those edited since the header and the customer
     // were read (unposted edits only), with the values as read: the close
     // writes nothing else, and after a wait nothing another PC changed.
@@ -498,6 +513,8 @@ void SlipEditorBase::guard(F&& action) {
     try {
         action();
     } catch (const std::exception& e) {
+        // Given up after the wait: nothing was written and the typing stays.
+        if (keepTyping(e)) return;
         // Refused over another PC's change: the header shows that PC's values
         // and keeps the other edits.
         if (!showStoredValues(e)) cancelHeaderEdit();
