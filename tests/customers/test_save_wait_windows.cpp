@@ -469,6 +469,32 @@ TEST_F(SaveWaitWindows, ASaveThatGivesUpKeepsTheWindowAndTheTypingForTheNextPres
         EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
     }
     {
+        SCOPED_TRACE("the VAT box with a memo typed");
+        rec.messages.clear();
+        std::unique_ptr<QWidget> e = openEditor();
+        ASSERT_TRUE(e);
+        auto* memo = e->findChild<QLineEdit*>(QStringLiteral("RzDBEdit3"));
+        auto* included = e->findChild<QRadioButton*>(QStringLiteral("RzComboBox1_2"));
+        auto* added = e->findChild<QRadioButton*>(QStringLiteral("RzComboBox1_1"));
+        ASSERT_TRUE(memo && included && added);
+        HeldByOtherPc held(h.t);
+        retype(memo, QStringLiteral("VAT 앞 메모"));
+        included->click();
+        test::settle();
+        EXPECT_TRUE(saysTypingKept(rec.messages)) << rec.messages.join('\n').toStdString();
+        EXPECT_TRUE(added->isChecked());  // the mode as stored
+        EXPECT_EQ(memo->text(), QStringLiteral("VAT 앞 메모"));
+        EXPECT_EQ(header("TOPGITAS3").toString(), QStringLiteral("세별도"));
+        held.release();
+        rec.messages.clear();
+        included->click();
+        EXPECT_EQ(header("TOPGITAS3").toString(), QStringLiteral("세포함"));
+        e->close();
+        EXPECT_FALSE(e->isVisible());
+        EXPECT_EQ(header("GITANAME2").toString(), QStringLiteral("VAT 앞 메모"));
+        EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+    }
+    {
         SCOPED_TRACE("the collection dialog's close");
         rec.messages.clear();
         h.chooseCustomer(1);
