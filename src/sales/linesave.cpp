@@ -1,13 +1,16 @@
 #include "sales/linesave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 
-#include "core/db/codec.h"
-#include "core/displayformat.h"
 #include "core/changes.h"
+#include "core/db/codec.h"
 #include "core/db/keys.h"
+#include "core/db/txrunner.h"
+#include "core/displayformat.h"
 #include "core/money/balance.h"
 #include "core/money/purchasetotals.h"
 #include "core/newrowdefaults.h"
@@ -20,7 +23,7 @@
 #include "core/stamps.h"
 #include "core/stock/fifocost.h"
 #include "core/stock/stockposting.h"
-#include "core/db/txrunner.h"
+#include "sales/salerules.h"
 
 namespace vimbo::sales {
 
@@ -332,6 +335,158 @@ void giveBackLine(db::Connection& conn, db::Transaction& tr, const StoredLine& o
     stock::takeBackSaleLine(conn, tr, l);
 }
 
+// ---- a line's change: the items the clerk changed, over the line as stored ----
+
+const QString kLineTable = QStringLiteral("PANMAE");
+const QString kLineKey = QStringLiteral("PANMAE_COUNT");
+
+// A sale's amount follows its quantity and price unless the amount is typed.
+bool amountFollows(SlipFamily family) {
+    return family == SlipFamily::Sale &&
+           settings::option(QStringLiteral("P_PAN_HAP")) != QLatin1String("2");
+}
+
+// The row's items: the column each is kept in (a quotation keeps its
+// quantity and amount signed where a sale or purchase keeps them apart), the
+// caption of its box (the interior form's where it differs) and its field.
+struct RowItem {
+    LineItem item;
+    const char* column;
+    const char* quotationColumn;  // null: column
+    const char* caption;
+    const char* interiorCaption;  // null: caption
+    QString LineInput::*text;
+    double LineInput::*number;
+};
+
+const RowItem kRowItems[] = {
+    {LineItem::Name, "S_JAEPUM_NAME", nullptr, "품명", nullptr, &LineInput::name, nullptr},
+    {LineItem::Spec, "S_GUGAEK", nullptr, "규격", nullptr, &LineInput::spec, nullptr},
+    {LineItem::Unit, "S_DANWI", nullptr, "단위", nullptr, &LineInput::unit, nullptr},
+    {LineItem::MaterialNo, "S_COLOR", nullptr, "자재번호", "적요", &LineInput::materialNo, nullptr},
+    {LineItem::Remark, "S_BIGO", nullptr, "비고", nullptr, &LineInput::remark, nullptr},
+    {LineItem::RoomName, "S_BOX_DANWI", nullptr, "비고", "내역", &LineInput::roomName, nullptr},
+    {LineItem::Quantity, "MAECHUL_MAEIB_HAP_SURANG", "SURANG", "수량", nullptr, nullptr,
+     &LineInput::quantity},
+    {LineItem::Price, "DANGA", nullptr, "단가", nullptr, nullptr, &LineInput::price},
+    {LineItem::Amount, "MAECHUL_MAEIB_HAP", "PANMAEPAY", "금액", nullptr, nullptr,
+     &LineInput::amount},
+    {LineItem::Weight, "PANMAE_SURANG_2", nullptr, "중량", nullptr, nullptr, &LineInput::weight},
+    {LineItem::Kind, "SAEBU_GIBUN_NAME", nullptr, "구분", nullptr, &LineInput::kind, nullptr},
+};
+
+const RowItem& rowItem(LineItem item) {
+    for (const RowItem& r : kRowItems)
+        if (r.item == item) return r;
+    throw std::invalid_argument("not an item of the input row");
+}
+
+// The weight is the sales row's alone; a quotation's lines take their kind
+// from the title, not from the row.
+std::vector<LineItem> rowItems(SlipFamily family) {
+    std::vector<LineItem> items;
+    for (const RowItem& r : kRowItems) {
+        if (r.item == LineItem::Weight && family != SlipFamily::Sale) continue;
+        if (r.item == LineItem::Kind && quotationTotals(family)) continue;
+        items.push_back(r.item);
+    }
+    return items;
+}
+
+QString itemColumn(SlipFamily family, LineItem item) {
+    const RowItem& r = rowItem(item);
+    return QString::fromLatin1(quotationTotals(family) && r.quotationColumn ? r.quotationColumn
+                                                                            : r.column);
+}
+
+QString itemCaption(SlipFamily family, LineItem item) {
+    const RowItem& r = rowItem(item);
+    return QString::fromUtf8(family == SlipFamily::Interior && r.interiorCaption ? r.interiorCaption
+                                                                                 : r.caption);
+}
+
+QVariant itemValue(const LineInput& in, LineItem item) {
+    const RowItem& r = rowItem(item);
+    return r.text ? QVariant(in.*r.text) : QVariant(in.*r.number);
+}
+
+void copyItem(LineInput& to, const LineInput& from, LineItem item) {
+    const RowItem& r = rowItem(item);
+    if (r.text)
+        to.*r.text = from.*r.text;
+    else
+        to.*r.number = from.*r.number;
+}
+
+// Read besides the items: the number that names the line, the quantity's sign.
+const char* const kNamingColumns[] = {"PANMAE_NO", "SURANG"};
+
+QStringList lineColumns(SlipFamily family) {
+    QStringList columns;
+    for (LineItem item : rowItems(family)) columns << itemColumn(family, item);
+    for (const char* c : kNamingColumns) columns << QString::fromLatin1(c);
+    if (!columns.contains(QStringLiteral("SAEBU_GIBUN_NAME")))
+        columns << QStringLiteral("SAEBU_GIBUN_NAME");
+    columns.removeDuplicates();
+    return columns;
+}
+
+QString lineRefusalMessage(const QString& line, const QStringList& captions) {
+    return QStringLiteral(
+               "[저장실패] 이 창에서 %1를 고치는 동안 다른 PC에서 같은 항목(%2)을 고쳐 "
+               "저장했습니다.\r이 창에서 고친 내용은 저장하지 않았습니다. 입력칸에는 다른 "
+               "PC에서 저장한 값을 다시 불러왔으니, 확인하신 후 필요하면 다시 입력하여 "
+               "저장하시기 바랍니다.")
+        .arg(line, captions.join(QStringLiteral(", ")));
+}
+
+// The line a change writes: the line as stored, read under the lock the save
+// holds, with the items the clerk changed applied; refused when another PC
+// changed one of them since the line was brought into the row.
+LineInput changedLine(db::Connection& conn, db::Transaction& tr, const LineSave& save,
+                      int lineKey) {
+    const SlipFamily family = save.family;
+    const QStringList columns = lineColumns(family);
+    const db::QueryResult r =
+        conn.select(QStringLiteral("SELECT %1 FROM PANMAE WHERE PANMAE_COUNT = ?")
+                        .arg(columns.join(QStringLiteral(", "))),
+                    {lineKey}, &tr);
+    const LineColumn now = [&r](const QString& column) { return r.value(0, column); };
+    const std::vector<LineItem> changed = changedLineItems(family, save.line, save.asRead->shown);
+
+    db::ColumnsAsRead asRead;
+    for (LineItem item : changed) {
+        const QString column = itemColumn(family, item);
+        for (const auto& [c, v] : save.asRead->stored)
+            if (c.compare(column, Qt::CaseInsensitive) == 0) asRead.emplace_back(column, v);
+    }
+    const std::optional<db::ColumnsAsRead> refused =
+        db::changedSinceRead(conn, tr, kLineTable, kLineKey, lineKey, asRead);
+    if (refused && !refused->empty()) {
+        QStringList captions;
+        for (const auto& [column, value] : *refused)
+            if (const auto item = lineItemOfColumn(family, column))
+                captions << itemCaption(family, *item);
+        captions.removeDuplicates();
+        db::ColumnsAsRead stored;
+        for (const QString& c : columns) stored.emplace_back(c, now(c));
+        const QString message = lineRefusalMessage(lineRecordName(stored), captions);
+        throw db::ChangedSinceReadError(kLineTable, lineKey, *refused, message);
+    }
+
+    LineInput line = lineAsRow(family, now);
+    line.priceEnabled = save.line.priceEnabled;
+    for (LineItem item : changed) copyItem(line, save.line, item);
+    const auto has = [&changed](LineItem item) {
+        return std::find(changed.begin(), changed.end(), item) != changed.end();
+    };
+    if (amountFollows(family) && (has(LineItem::Quantity) || has(LineItem::Price))) {
+        line.amount = line.quantity * line.price;
+        requireAmount(line.amount, QStringLiteral("금액"));
+    }
+    return line;
+}
+
 }  // namespace
 
 void checkLineFields(const LineInput& in) {
@@ -440,6 +595,59 @@ LineCheck checkInteriorLine(const LineInput& in, const QString& slipTitle) {
     return c;
 }
 
+db::ColumnsAsRead lineColumnsAsRead(SlipFamily family, const LineColumn& column) {
+    db::ColumnsAsRead out;
+    for (const QString& c : lineColumns(family)) out.emplace_back(c, column(c));
+    return out;
+}
+
+LineInput lineAsRow(SlipFamily family, const LineColumn& column) {
+    LineInput in;
+    for (LineItem item : rowItems(family)) {
+        const RowItem& r = rowItem(item);
+        const QVariant v = column(itemColumn(family, item));
+        if (r.number)
+            in.*r.number = v.toDouble();
+        else
+            in.*r.text = v.isNull() ? QString() : v.toString();
+    }
+    // The kind box shows a stored kind by its direction.
+    if (!quotationTotals(family))
+        in.kind = rowKindOfLine(family, in.kind, column(QStringLiteral("SURANG")).toDouble());
+    return in;
+}
+
+std::vector<LineItem> changedLineItems(SlipFamily family, const LineInput& row,
+                                       const LineInput& shown) {
+    const bool follows = amountFollows(family);
+    std::vector<LineItem> out;
+    for (LineItem item : rowItems(family)) {
+        if (item == LineItem::Amount && follows) continue;
+        if (!db::sameFieldValue(itemValue(row, item), itemValue(shown, item))) out.push_back(item);
+    }
+    return out;
+}
+
+std::optional<LineItem> lineItemOfColumn(SlipFamily family, const QString& column) {
+    for (LineItem item : rowItems(family))
+        if (itemColumn(family, item).compare(column, Qt::CaseInsensitive) == 0) return item;
+    return std::nullopt;
+}
+
+QString lineRecordName(const db::ColumnsAsRead& line) {
+    QString number, name;
+    for (const auto& [column, value] : line) {
+        if (column.compare(QLatin1String("PANMAE_NO"), Qt::CaseInsensitive) == 0)
+            number = value.isNull() ? QString() : QString::number(value.toInt());
+        if (column.compare(QLatin1String("S_JAEPUM_NAME"), Qt::CaseInsensitive) == 0)
+            name = value.toString().trimmed();
+    }
+    // As the grid shows it: its "No" and its name.
+    const QString what = number.isEmpty() ? QStringLiteral("세부자료")
+                                          : QStringLiteral("No %1 세부자료").arg(number);
+    return name.isEmpty() ? what : QStringLiteral("%1(%2)").arg(what, name);
+}
+
 QString creditLimitWarning(double receivable, double limit, double amount) {
     if (!(receivable > 0 && limit > 0) || receivable + amount <= limit) return {};
     return QStringLiteral("거래처 여신한도(") + fmt::formatFloat(limit, QStringLiteral("#,0")) +
@@ -529,12 +737,14 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
     const bool adding = save.action == LineAction::Append || save.action == LineAction::Insert;
     const QDate today = workingDate(conn);
     const AuditStamp lineStamp = makeAuditStamp(conn, adding);
-    const LineInput& in = save.line;
-    if (save.action != LineAction::Delete) checkLineFields(in);
+    if (save.action != LineAction::Delete) checkLineFields(save.line);
     LineSaveResult result;
     const Held held = holdForSave(conn, tr, save);
     result.status = held.status;
     if (held.status != LineSaveResult::Status::Saved) return result;
+    const LineInput in = save.action == LineAction::Modify && save.asRead
+                             ? changedLine(conn, tr, save, held.old->key)
+                             : save.line;
     auto header = [&held](const QString& column) { return held.head.value(0, column); };
     const std::optional<StoredLine>& old = held.old;
     if (old) {
@@ -548,8 +758,13 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
         return result;
     }
 
-    // The title chosen gives the kind; without one the header's own.
-    const QuotationTitle* title = quotationTitle(interior ? 0 : save.titleItem);
+    // The title chosen gives the kind; without one the header's own. A
+    // changed line takes the stored header's, which another PC may have
+    // changed since the window chose its title.
+    const QuotationTitle* title =
+        quotationTitle(interior                            ? 0
+                       : save.action == LineAction::Modify ? -1
+                                                           : save.titleItem);
     const int headerKind = header(QStringLiteral("JUNPU_GUBUN")).toInt();
     if (!title) title = quotationTitleOfKind(headerKind);
     const QVariant lineKind = title ? QVariant(title->kind) : QVariant(headerKind);
@@ -627,12 +842,14 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
     const QDate today = workingDate(conn);
     const AuditStamp lineStamp = makeAuditStamp(conn, adding);
 
-    const LineInput& in = save.line;
-    if (save.action != LineAction::Delete) checkLineFields(in);
+    if (save.action != LineAction::Delete) checkLineFields(save.line);
     LineSaveResult result;
     const Held held = holdForSave(conn, tr, save);
     result.status = held.status;
     if (held.status != LineSaveResult::Status::Saved) return result;
+    const LineInput in = save.action == LineAction::Modify && save.asRead
+                             ? changedLine(conn, tr, save, held.old->key)
+                             : save.line;
     auto header = [&held](const QString& column) { return held.head.value(0, column); };
     stock::StockLine slip;
     slip.warehouse = header(kWarehouseColumn);

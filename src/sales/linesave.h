@@ -18,10 +18,13 @@
 //   TGeun_IN_Form_2::RzBitBtn2Click  -> checkInteriorLine, saveSaleLine(Modify, Interior)
 //   TGeun_IN_Form_2::RzBitBtn3Click  -> saveSaleLine(Delete, Interior)
 #include <QString>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/db/fbconnection.h"
+#include "core/db/sinceread.h"
 #include "core/money/saletotals.h"
 #include "sales/slipfamily.h"
 
@@ -87,6 +90,48 @@ QString creditLimitWarning(double receivable, double limit, double amount);
 
 enum class LineAction { Append, Insert, Modify, Delete };
 
+// The items of the input row, each kept in one column of the line.
+enum class LineItem {
+    Name,
+    Spec,
+    Unit,
+    MaterialNo,
+    Remark,
+    RoomName,
+    Quantity,
+    Price,
+    Amount,
+    Weight,  // sales only
+    Kind,    // sales and purchases
+};
+
+// A line as it was brought into the row for a change: the row as the line
+// filled it, and the line's columns as the window read them
+// (lineColumnsAsRead). The change writes only the items the row now holds
+// otherwise than it showed them, each only while the line still holds it as
+// read; the rest of the line stays as stored.
+struct LineAsRead {
+    LineInput shown;
+    db::ColumnsAsRead stored;
+};
+
+// A stored column of a line by its name (upper case).
+using LineColumn = std::function<QVariant(const QString& column)>;
+// The columns a change compares, with the line's number and name.
+db::ColumnsAsRead lineColumnsAsRead(SlipFamily family, const LineColumn& column);
+// A stored line as the row shows it when the line is brought into it.
+LineInput lineAsRow(SlipFamily family, const LineColumn& column);
+// The items of the family's row that differ between two rows. A sale's
+// amount follows its quantity and price (P_PAN_HAP other than "2") and is
+// no item of its own then.
+std::vector<LineItem> changedLineItems(SlipFamily family, const LineInput& row,
+                                       const LineInput& shown);
+// The item a line column keeps, if any.
+std::optional<LineItem> lineItemOfColumn(SlipFamily family, const QString& column);
+// A line as the editor names it: its number and name as the grid shows them
+// (from columns as lineColumnsAsRead gives them).
+QString lineRecordName(const db::ColumnsAsRead& line);
+
 struct LineSave {
     SlipFamily family = SlipFamily::Sale;
     LineAction action = LineAction::Append;
@@ -94,6 +139,9 @@ struct LineSave {
     // Modify and Delete: the line; Insert: the current line (0: the slip has none).
     int lineKey = 0;
     LineInput line;  // checked by checkLineInput (not read by Delete)
+    // Modify: the line as it was brought into the row. Without it the row
+    // is written whole over the line as stored.
+    std::optional<LineAsRead> asRead;
     // Quotation: the chosen title item, -1 when none (the line takes the
     // header's own kind).
     int titleItem = 0;
@@ -119,7 +167,13 @@ std::vector<std::pair<QString, int>> appendedLineKeys(db::Connection& conn, Slip
 // Runs the save in one transaction of its own, again from the start when
 // another PC holds a row it needs. The added line's key comes from the
 // counter beforehand; a save that fails leaves a gap and nothing else.
-// SlipGone and LineGone write nothing. Reads P_GuGaek5, P_SUN_CHECK and
+// SlipGone and LineGone write nothing. A Modify with asRead that meets an
+// item the clerk changed and another PC changed since is refused with a
+// db::ChangedSinceReadError about the line (table PANMAE) naming the item by
+// its caption, nothing written; what it computes (amount, profit, stock,
+// totals) it computes from the line as stored under its lock with the
+// clerk's items applied. A quotation line's kind follows the stored header's
+// title on a change. Reads P_GuGaek5, P_SUN_CHECK and
 // P_JUNPU_JP_AUTO (and, through the purchase posting, P_MaeIB_DanGa4). After
 // the commit, changes().productChanged tells the lists that show the line's
 // products. A purchase line posts with stock::postPurchaseLine and keeps its

@@ -34,38 +34,14 @@
 #include "sales/slipclose.h"
 #include "sales/windows/panmaepaletteform.h"
 #include "sales/windows/slipeditorbase.h"
+#include "support/otherpc.h"
 #include "support/whenmodal.h"
 
 using namespace vimbo;
 
 namespace {
 
-// The other PC: changes a row and keeps its transaction open until this PC's
-// save shows that it waits, then commits, as its own save would come in.
-class OtherPc {
-  public:
-    explicit OtherPc(test::TestDb& t) : conn_(t.secondConnection()) {}
-    ~OtherPc() {
-        db::setSaveWaitHandler({});
-        if (held_) held_->rollback();
-    }
-    void hold(const QString& sql) {
-        held_ = conn_->begin();
-        conn_->execute(sql, {}, held_.get());
-        committed = false;
-        db::setSaveWaitHandler([this](db::SaveWait e) {
-            if (e != db::SaveWait::Begin || !held_) return;
-            held_->commit();
-            held_.reset();
-            committed = true;
-        });
-    }
-    bool committed = false;
-
-  private:
-    std::unique_ptr<db::Connection> conn_;
-    std::unique_ptr<db::Transaction> held_;
-};
+using test::OtherPc;
 
 void retype(QLineEdit* w, const QString& text) {
     ASSERT_TRUE(w);

@@ -228,6 +228,12 @@ TEST_F(QuotationLines, TitlesOfTheLines) {
     const int key = save(LineAction::Append, row(QString(), 0, 0), 0, -1).lineKey;
     EXPECT_EQ(line(key, "SAE_GUBUN").toInt(), 20000);
     EXPECT_EQ(line(key, "SAEBU_GIBUN_NAME").toString(), QStringLiteral("공문"));
+    // A changed line takes the title stored on the header, not the one a
+    // window chose before another PC retitled the slip.
+    const int first = count(QStringLiteral("SELECT MIN(PANMAE_COUNT) FROM PANMAE"));
+    save(LineAction::Modify, row(QStringLiteral("품목"), 2, 1), first, 0);
+    EXPECT_EQ(line(first, "SAE_GUBUN").toInt(), 20000);
+    EXPECT_EQ(line(first, "SAEBU_GIBUN_NAME").toString(), QStringLiteral("공문"));
 }
 
 TEST_F(QuotationLines, ProductMatchAndRegistration) {

@@ -10,12 +10,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <functional>
 
 #include "core/appenv.h"
 #include "core/changes.h"
 #include "core/dm1.h"
-#include "core/schema/freshdb.h"
 #include "core/programfolder.h"
+#include "core/schema/freshdb.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/test_stock_rows.h"
@@ -656,4 +657,86 @@ TEST_F(LineSaveTest, TheLinesProductsAreToldAfterTheCommit) {
     told.clear();
     EXPECT_EQ(save(LineAction::Delete, {}, line).status, LineSaveResult::Status::LineGone);
     EXPECT_TRUE(told.isEmpty());
+}
+
+// A line's change compared with the line as it was brought into the row:
+// only the items the row holds otherwise than it showed them are written,
+// over the line as stored now, and one that another PC changed since is
+// refused by its caption with nothing written. The weight and the room name,
+// which the sales row does not show, keep what is stored.
+TEST_F(LineSaveTest, AChangeWritesTheClerksItemsOverTheLineAsStored) {
+    insertProduct(c(), 1,
+                  {{"JAEPUMNAME", QStringLiteral("사과")},
+                   {"CHANGGO_02", 20.0},
+                   {"HEUNJAEGO", 20.0},
+                   {"MAEIBDANGA", 60.0}});
+    struct Case {
+        const char* what;
+        std::function<void(LineInput&)> clerk;
+        const char* other;    // another PC's change, committed before the press
+        const char* refused;  // the caption the refusal names; null: saved
+        double quantity, price, amount;
+        const char* remark;
+    };
+    const Case cases[] = {
+        {"the other PC's price stays under the clerk's quantity",
+         [](LineInput& r) { r.quantity = 3; }, "DANGA = 120, MAECHUL_MAEIB_HAP = 240", nullptr, 3,
+         120, 360, "처음"},
+        {"the same item", [](LineInput& r) { r.remark = QStringLiteral("이 PC"); },
+         "S_BIGO = '다른 PC'", "비고", 2, 100, 200, "다른 PC"},
+        {"an item the clerk left alone", [](LineInput& r) { r.price = 150; }, "S_BIGO = '다른 PC'",
+         nullptr, 2, 150, 300, "다른 PC"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        LineInput first = row(QStringLiteral("사과"), 2, 100);
+        first.remark = QStringLiteral("처음");
+        first.weight = 5;
+        first.roomName = QStringLiteral("101호");
+        const int line = save(LineAction::Append, first).lineKey;
+        const db::QueryResult read =
+            c().select(QStringLiteral("SELECT * FROM PANMAE WHERE PANMAE_COUNT = ?"), {line});
+        const LineColumn column = [&read](const QString& name) { return read.value(0, name); };
+        LineAsRead asRead{lineAsRow(SlipFamily::Sale, column),
+                          lineColumnsAsRead(SlipFamily::Sale, column)};
+        // The sales row has no boxes of its own for these.
+        asRead.shown.weight = 0;
+        asRead.shown.roomName.clear();
+        c().execute(QStringLiteral("UPDATE PANMAE SET %1 WHERE PANMAE_COUNT = ?")
+                        .arg(QString::fromUtf8(k.other)),
+                    {line});
+
+        LineInput typed = asRead.shown;
+        k.clerk(typed);
+        LineSave s;
+        s.action = LineAction::Modify;
+        s.headerKey = kHeader;
+        s.lineKey = line;
+        s.line = checkLineInput(typed, QStringLiteral("1")).line;
+        s.asRead = asRead;
+        if (k.refused) {
+            try {
+                saveSaleLine(c(), s);
+                ADD_FAILURE() << "saved over the other PC's change";
+            } catch (const db::ChangedSinceReadError& e) {
+                EXPECT_TRUE(e.isAbout(QStringLiteral("PANMAE"), line));
+                EXPECT_TRUE(e.userMessage().contains(QString::fromUtf8(k.refused)))
+                    << e.userMessage().toStdString();
+                EXPECT_EQ(e.storedValue(QStringLiteral("S_BIGO")).value_or(QVariant()).toString(),
+                          QStringLiteral("다른 PC"));
+            }
+        } else {
+            EXPECT_EQ(saveSaleLine(c(), s).status, LineSaveResult::Status::Saved);
+        }
+        EXPECT_EQ(lineNumber(c(), line, "SURANG"), k.quantity);
+        EXPECT_EQ(lineNumber(c(), line, "DANGA"), k.price);
+        EXPECT_EQ(lineNumber(c(), line, "PANMAEPAY"), k.amount);
+        EXPECT_EQ(lineText(c(), line, "S_BIGO"), QString::fromUtf8(k.remark));
+        EXPECT_EQ(lineNumber(c(), line, "PANMAE_SURANG_2"), 5);
+        EXPECT_EQ(lineText(c(), line, "S_BOX_DANWI"), QStringLiteral("101호"));
+        EXPECT_EQ(productNumber(c(), 1, "CHANGGO_02"),
+                  20 - c().scalar(QStringLiteral("SELECT SUM(SURANG) FROM PANMAE WHERE "
+                                                 "JAEPUMCOUNT = 1"))
+                           .toDouble());
+    }
 }

@@ -38,7 +38,7 @@ class TMaeIB_IN_Form : public sales::SlipEditorBase {
     void RzBitBtn2Click();           // 수정저장
     void RzBitBtn3Click();           // 항목삭제
     void RzBitBtn8Click() override;  // product search
-    void SB_dbgdDblClick();          // the current line into the row
+    void SB_dbgdDblClick() override;  // the current line into the row
     void bt_JP_DongClick();          // the multi-product lookup
 
     void RzBitBtn4Click();  // 닫기(F12)

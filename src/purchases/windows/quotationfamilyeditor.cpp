@@ -68,6 +68,8 @@ void QuotationFamilyEditor::SB_dbgdDblClick() {
         sales::setNumber(w_.CurrencyEdit2, lines_->number(QStringLiteral("DANGA")));
         sales::setNumber(w_.CurrencyEdit4, lines_->number(QStringLiteral("PANMAEPAY")),
                          wholeLineAmount_);
+        settingRow_ = false;
+        rememberRowLine();
         showLineProduct();
     });
     settingRow_ = false;

@@ -48,7 +48,7 @@ class QuotationFamilyEditor : public sales::SlipEditorBase {
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     void bt_ExcelClick();
 
-    void SB_dbgdDblClick();          // the current line into the row
+    void SB_dbgdDblClick() override;  // the current line into the row
     void RzBitBtn4Click();            // 닫기[F12]
     void RzBitBtn10Click();           // 새전표[F6]
 

@@ -50,7 +50,7 @@ class TPanMae_IN_Form : public SlipEditorBase {
     void cbPrint_MiriClick();  // direct print on or off for this PC
     void RzBitBtn12Click();    // 수금 결제[F5]
     void RzRadioGroup1Click();  // print kind chosen
-    void SB_dbgdDblClick();
+    void SB_dbgdDblClick() override;
     // Tax invoice, its release and the lines to Excel.
     void RzBitBtn10Click();
     void RzBitBtn13Click();

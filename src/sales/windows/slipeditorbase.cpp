@@ -561,6 +561,7 @@ bool SlipEditorBase::hasLines() const {
 }
 
 void SlipEditorBase::RzBitBtn5Click() {
+    rowLine_.reset();
     settingRow_ = true;
     clearRow();
     settingRow_ = false;
@@ -625,6 +626,7 @@ void SlipEditorBase::lineIntoRow(const std::function<void()>& figures) {
         setNumber(w_.CurrencyEdit2, lines_->number(QStringLiteral("DANGA")));
         setNumber(w_.CurrencyEdit4, lines_->number(QStringLiteral("MAECHUL_MAEIB_HAP")), true);
         settingRow_ = false;
+        rememberRowLine();
         db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
         if (!jae) return;
         DM1->Open_Select(jae, QStringLiteral("JaePum"), QStringLiteral("*"),
@@ -1074,15 +1076,29 @@ bool SlipEditorBase::saveLine(LineAction action) {
         const bool onRow = lines_->isOpen() && !lines_->isEmpty();
         if (onLine || (action == LineAction::Insert && onRow))
             save.lineKey = lines_->integer(QStringLiteral("PANMAE_COUNT"));
+        // The line as the window read it, before the check below reads the slip again.
+        const LineAsRead lineAsRead = onLine ? currentLineAsRead() : LineAsRead{};
+        if (action == LineAction::Modify) save.asRead = lineAsRead;
         if (traits_.conflictCheck && !slipStillThere()) return false;
         completeSave(save);
-        const LineSaveResult r = saveSaleLine(*DM1->pFIBDatabase1, save);
+        LineSaveResult r;
+        try {
+            r = saveSaleLine(*DM1->pFIBDatabase1, save);
+        } catch (const db::ChangedSinceReadError& refusal) {
+            if (!refusal.isAbout(QStringLiteral("PANMAE"), save.lineKey)) throw;
+            // The row shows what another PC stored before anything is pressed
+            // again; a line deleted since is told as gone.
+            if (showStoredLine(refusal, save.lineKey)) throw;
+            r.status = LineSaveResult::Status::LineGone;
+        }
         if (r.status == LineSaveResult::Status::SlipGone) {
             ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
             return false;
         }
         if (r.status == LineSaveResult::Status::LineGone) {
-            ui::showMessage(customers::hub::kLineGoneMessage, customers::hub::kConflictTitle);
+            rowLine_.reset();
+            ui::showMessage(db::rowGoneMessage(lineRecordName(lineAsRead.stored)),
+                            customers::hub::kConflictTitle);
             RzBitBtn22Click();
             return false;
         }

@@ -255,6 +255,8 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // Clear the row: its fields (clearRow) and the price caption.
     void RzBitBtn5Click();
     virtual void RzBitBtn8Click() = 0;  // product search
+    // The current line into the row (the grid's double-click).
+    virtual void SB_dbgdDblClick() = 0;
     void RzBitBtn21Click();             // slip totals
     void RzBitBtn22Click();             // lines reopened, last line current
     void enterIn(QWidget* field);       // Enter in a field of the input row
@@ -444,6 +446,22 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // texts and figures into the row, its product current in Jae_Q1; then
     // figures() shows that product's.
     void lineIntoRow(const std::function<void()>& figures);
+    // The line just brought into the row, as the row shows it and as the
+    // window read it: its change writes only what the clerk changed since.
+    void rememberRowLine();
+    // The current line as its change compares it: as brought into the row,
+    // or as the grid shows it when the row was not filled from it.
+    LineAsRead currentLineAsRead() const;
+    // A change refused over another PC's change of the line: the row shows
+    // the line as stored but for the other items the clerk changed, kept as
+    // typed. False when the line is gone.
+    bool showStoredLine(const db::ChangedSinceReadError& refusal, int lineKey);
+    QWidget* rowBox(LineItem item) const;
+    struct RowLine {
+        int key = 0;
+        LineAsRead asRead;
+    };
+    std::optional<RowLine> rowLine_;
 
     // The close's shared steps. beginClose: the main window's mark, the
     // parts list closed, the editor flag cleared. dropEdits: unposted header

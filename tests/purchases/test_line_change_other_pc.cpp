@@ -1,0 +1,332 @@
+// A line brought into the row and changed ("수정저장") in the sales, purchase
+// and quotation editors, opened from the customer window, against another PC
+// (a second attachment running the same line save) that changes or deletes
+// that line before the press or while the press waits for it. The change
+// writes only the items the clerk changed, each only while the line still
+// holds it as it was brought into the row; another PC's change of such an
+// item is refused naming it, the row shows the stored value and a second
+// press writes the clerk's other items only; what the clerk left alone stays
+// the other PC's, and what the save computes comes from the stored line. A
+// deleted line is told, never saved. Stock and slip totals equal a recount of
+// the lines after every case.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <functional>
+#include <memory>
+
+#include "core/test_stock_rows.h"
+#include "purchase_fixture.h"
+#include "sales/linesave.h"
+#include "sales/windows/slipeditorbase.h"
+#include "support/otherpc.h"
+
+using namespace vimbo;
+using sales::LineAction;
+using sales::SlipFamily;
+
+namespace {
+
+constexpr int kSlip = 80;
+constexpr int kProduct = 700;
+constexpr double kStock = 100;
+
+enum class Editor { Sale, Purchase, Quotation };
+enum class When { BeforePress, DuringWait };
+
+struct Family {
+    SlipFamily family;
+    int kind;
+    const char* kindText;
+    const char* lineKind;
+    int stockSign;  // the stock a line's quantity moves: out, in, none
+};
+
+Family familyOf(Editor e) {
+    switch (e) {
+        case Editor::Sale:
+            return {SlipFamily::Sale, 5, "판 매", "매출", -1};
+        case Editor::Purchase:
+            return {SlipFamily::Purchase, 6, "구 매", "매입", 1};
+        case Editor::Quotation:
+            return {SlipFamily::Quotation, 9, "견적서", "", 0};
+    }
+    return {};
+}
+
+using Param = std::tuple<Editor, When>;
+
+std::string paramName(const testing::TestParamInfo<Param>& i) {
+    static const char* const editors[] = {"Sale", "Purchase", "Quotation"};
+    static const char* const whens[] = {"BeforePress", "DuringWait"};
+    return std::string(editors[int(std::get<0>(i.param))]) + whens[int(std::get<1>(i.param))];
+}
+
+// The other PC's own line save, committed before the press or while the
+// press waits for it.
+void otherSave(test::OtherPc& other, When when, const sales::LineSave& s) {
+    const test::OtherPc::Change change = [s](db::Connection& c, db::Transaction& tr) {
+        ASSERT_EQ(sales::saveSaleLine(c, tr, s, 0).status, sales::LineSaveResult::Status::Saved);
+    };
+    if (when == When::BeforePress)
+        other.commit(change);
+    else
+        other.hold(change);
+}
+
+// Types a figure into a number field as the clerk does: focus, text, leave.
+void typeNumber(QLineEdit* e, const QString& text) {
+    test::focusIn(e);
+    e->setText(text);
+    test::focusOut(e);
+}
+
+double numberIn(const QLineEdit* e) {
+    return QString(e->text()).remove(QLatin1Char(',')).toDouble();
+}
+
+class LineChangeOtherPc : public test::PurchaseDb, public testing::WithParamInterface<Param> {
+  protected:
+    void SetUp() override {
+        test::PurchaseDb::SetUp();
+        settings::setLanCon1(QStringLiteral("P_PAN_HAP"), QStringLiteral("1"));
+        settings::setLanCon1(QStringLiteral("P_JUNPU_JP_AUTO"), QStringLiteral("1"));
+        fam = familyOf(std::get<0>(GetParam()));
+        stocktest::insertProduct(h.conn(), kProduct,
+                                 {{"JAEPUMNAME", QStringLiteral("볼트")},
+                                  {"SIL_HEUNJAEGO", kStock},
+                                  {"HEUNJAEGO", kStock},
+                                  {"MAEIBDANGA", 600.0},
+                                  {"MAECHULDANGA", 1000.0},
+                                  {"JAE_STOP", QStringLiteral("사용")}});
+        stocktest::insertRow(h.conn(), "PANMAETOP",
+                             {{"PANMAE_TOP_COUNT", kSlip},
+                              {"GOGAEKCOUNT", 1},
+                              {"JUNPU_GUBUN", fam.kind},
+                              {"JUNPU_GUBUN_S", QString::fromUtf8(fam.kindText)},
+                              {"PANMAEDATE", stocktest::day(2024, 5, 10)},
+                              {"PANMAENAME", QStringLiteral("거래")},
+                              {"JAEPUM_SAEBU_CHANGGO_INT", 1},
+                              {"TOPGITAS3", QStringLiteral("면세")},
+                              {"SAEGUM_PRINT", QStringLiteral("0")}});
+        // The lines each case changes, as the editor's append writes them.
+        for (int n = 0; n < 4; ++n) {
+            const sales::LineSave s = lineSave(LineAction::Append, 0, row(2, 1000, 2000));
+            lines.push_back(sales::saveSaleLine(h.conn(), s).lineKey);
+        }
+        expectRecount();
+    }
+
+    sales::LineInput row(double quantity, double price, double amount,
+                         const QString& remark = QStringLiteral("처음 비고")) const {
+        sales::LineInput in;
+        in.name = QStringLiteral("볼트");
+        in.spec = QStringLiteral(".");
+        in.remark = remark;
+        in.quantity = quantity;
+        in.price = price;
+        in.amount = amount;
+        in.kind = QString::fromUtf8(fam.lineKind);
+        return in;
+    }
+    sales::LineSave lineSave(LineAction action, int line, const sales::LineInput& in) const {
+        sales::LineSave s;
+        s.family = fam.family;
+        s.action = action;
+        s.headerKey = kSlip;
+        s.lineKey = line;
+        s.line = in;
+        s.titleItem = -1;
+        return s;
+    }
+
+    QVariant stored(int line, const char* column) {
+        return h.conn().scalar(QStringLiteral("SELECT %1 FROM PANMAE WHERE PANMAE_COUNT = ?")
+                                   .arg(QLatin1String(column)),
+                               {line});
+    }
+
+    // The product's stock from the slip's lines, the slip's total and
+    // quantity from its lines.
+    void expectRecount() {
+        db::Connection& c = h.conn();
+        const double moved =
+            c.scalar(QStringLiteral("SELECT COALESCE(SUM(SURANG), 0) FROM PANMAE WHERE "
+                                    "PANMAE_TOP_COUNT = ? AND JAEPUMCOUNT = ?"),
+                     {kSlip, kProduct})
+                .toDouble();
+        for (const char* column : {"HEUNJAEGO", "SIL_HEUNJAEGO"})
+            EXPECT_EQ(stocktest::productNumber(c, kProduct, QString::fromLatin1(column)),
+                      kStock + fam.stockSign * moved)
+                << column;
+        const db::Row sums =
+            c.select(QStringLiteral("SELECT COALESCE(SUM(PANMAEPAY), 0), COALESCE(SUM(SURANG), 0) "
+                                    "FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
+                     {kSlip})
+                .rows.at(0);
+        const db::Row head =
+            c.select(QStringLiteral("SELECT PANMAEPAY, DC_COUNT FROM PANMAETOP WHERE "
+                                    "PANMAE_TOP_COUNT = ?"),
+                     {kSlip})
+                .rows.at(0);
+        EXPECT_EQ(head[0].toDouble(), sums[0].toDouble()) << "slip total";
+        EXPECT_EQ(head[1].toDouble(), sums[1].toDouble()) << "slip quantity";
+    }
+
+    // The editor over the slip, opened from the customer window; f drives it.
+    void inEditor(const std::function<void(sales::SlipEditorBase*)>& f) {
+        auto* hub = openHub(1);
+        ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), kSlip));
+        bool driven = false;
+        test::EachModal each([&](QWidget* w) {
+            if (std::exchange(driven, true)) {
+                w->close();
+                return;
+            }
+            auto* e = qobject_cast<sales::SlipEditorBase*>(w);
+            ASSERT_TRUE(e) << w->metaObject()->className();
+            f(e);
+            if (e->isVisible()) e->close();
+        });
+        hub->RzBitBtn34Click();
+        delete hub;
+        EXPECT_TRUE(driven);
+    }
+
+    QStringList refusals() const {
+        return rec.messages.filter(QRegularExpression(QStringLiteral("^\\[저장실패\\]")));
+    }
+
+    Family fam;
+    std::vector<int> lines;
+    test::MessageRecorder rec;
+};
+
+}  // namespace
+
+TEST_P(LineChangeOtherPc, WritesOnlyWhatTheClerkChangedOverTheLineAsStored) {
+    const Editor editor = std::get<0>(GetParam());
+    const When when = std::get<1>(GetParam());
+    test::OtherPc other(h.t);
+    inEditor([&](sales::SlipEditorBase* e) {
+        const sales::SlipEditorWidgets& w = e->editorWidgets();
+        db::Dataset& grid = h.ds("SaeBu_Query1");
+        const auto bring = [&](int line) {
+            ASSERT_TRUE(grid.locate(QStringLiteral("PANMAE_COUNT"), line));
+            e->SB_dbgdDblClick();
+            ASSERT_EQ(w.RzEdit2->text(), QStringLiteral("볼트"));
+        };
+        const auto press = [&] {
+            rec.messages.clear();
+            w.RzBitBtn2->click();
+        };
+
+        {
+            SCOPED_TRACE("the same item: the price, changed by both");
+            const int line = lines[0];
+            bring(line);
+            typeNumber(w.CurrencyEdit2, QStringLiteral("1100"));
+            w.eBigo->setText(QStringLiteral("이 PC 비고"));
+            otherSave(other, when, lineSave(LineAction::Modify, line, row(2, 1200, 2400)));
+            press();
+            EXPECT_TRUE(other.committed);
+            ASSERT_EQ(refusals().size(), 1) << rec.messages.join('\n').toStdString();
+            const QString refusal = refusals()[0];
+            EXPECT_TRUE(refusal.contains(QStringLiteral("No 1 세부자료(볼트)")))
+                << refusal.toStdString();
+            EXPECT_TRUE(refusal.contains(QStringLiteral("단가"))) << refusal.toStdString();
+            EXPECT_FALSE(refusal.contains(QStringLiteral("(를)"))) << refusal.toStdString();
+            EXPECT_EQ(stored(line, "DANGA").toDouble(), 1200);
+            EXPECT_EQ(stored(line, "S_BIGO").toString(), QStringLiteral("처음 비고"))
+                << "written half";
+            // The row shows the other PC's price and keeps the clerk's remark.
+            EXPECT_EQ(numberIn(w.CurrencyEdit2), 1200);
+            EXPECT_EQ(numberIn(w.CurrencyEdit4), 2400);
+            EXPECT_EQ(w.eBigo->text(), QStringLiteral("이 PC 비고"));
+            expectRecount();
+
+            press();
+            EXPECT_TRUE(refusals().isEmpty()) << rec.messages.join('\n').toStdString();
+            EXPECT_EQ(stored(line, "S_BIGO").toString(), QStringLiteral("이 PC 비고"));
+            EXPECT_EQ(stored(line, "DANGA").toDouble(), 1200);
+            EXPECT_EQ(stored(line, "PANMAEPAY").toDouble(), 2400);
+            expectRecount();
+        }
+        {
+            SCOPED_TRACE("an item the clerk left alone: the remark");
+            const int line = lines[1];
+            bring(line);
+            typeNumber(w.CurrencyEdit3, QStringLiteral("3"));
+            EXPECT_EQ(numberIn(w.CurrencyEdit4), 3000);
+            otherSave(other, when,
+                      lineSave(LineAction::Modify, line,
+                               row(2, 1000, 2000, QStringLiteral("다른 PC 비고"))));
+            press();
+            EXPECT_TRUE(other.committed);
+            EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+            EXPECT_EQ(stored(line, "S_BIGO").toString(), QStringLiteral("다른 PC 비고"));
+            EXPECT_EQ(stored(line, "SURANG").toDouble(), 3);
+            EXPECT_EQ(stored(line, "PANMAEPAY").toDouble(), 3000);
+            expectRecount();
+        }
+        {
+            SCOPED_TRACE("another item: the other PC's price, the clerk's quantity");
+            const int line = lines[2];
+            bring(line);
+            typeNumber(w.CurrencyEdit3, QStringLiteral("3"));
+            otherSave(other, when, lineSave(LineAction::Modify, line, row(2, 1200, 2400)));
+            press();
+            EXPECT_TRUE(other.committed);
+            EXPECT_EQ(stored(line, "DANGA").toDouble(), 1200);
+            if (editor == Editor::Sale) {
+                // The amount follows the quantity and the price as stored.
+                EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+                EXPECT_EQ(stored(line, "SURANG").toDouble(), 3);
+                EXPECT_EQ(stored(line, "PANMAEPAY").toDouble(), 3600);
+                EXPECT_EQ(stored(line, "MAECHUL_MAEIB_HAP").toDouble(), 3600);
+            } else {
+                // The amount is as the row shows it: the clerk's 3,000 of the
+                // old price meets the other PC's 2,400.
+                ASSERT_EQ(refusals().size(), 1) << rec.messages.join('\n').toStdString();
+                EXPECT_TRUE(refusals()[0].contains(QStringLiteral("금액")));
+                EXPECT_EQ(stored(line, "SURANG").toDouble(), 2);
+                EXPECT_EQ(stored(line, "PANMAEPAY").toDouble(), 2400);
+                EXPECT_EQ(numberIn(w.CurrencyEdit3), 3);
+                EXPECT_EQ(numberIn(w.CurrencyEdit2), 1200);
+                EXPECT_EQ(numberIn(w.CurrencyEdit4), 2400);
+                e->RzBitBtn5Click();
+            }
+            expectRecount();
+        }
+        {
+            SCOPED_TRACE("a line the other PC deleted");
+            const int line = lines[3];
+            bring(line);
+            w.eBigo->setText(QStringLiteral("이 PC 비고"));
+            typeNumber(w.CurrencyEdit3, QStringLiteral("5"));
+            otherSave(other, when, lineSave(LineAction::Delete, line, {}));
+            press();
+            EXPECT_TRUE(other.committed);
+            ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('\n').toStdString();
+            EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[ 자료없음 ]")))
+                << rec.messages[0].toStdString();
+            EXPECT_EQ(h.conn()
+                          .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE "
+                                                 "PANMAE_TOP_COUNT = ?"),
+                                  {kSlip})
+                          .toInt(),
+                      3);
+            EXPECT_TRUE(stored(line, "PANMAE_COUNT").isNull());
+            expectRecount();
+        }
+    });
+    expectRecount();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, LineChangeOtherPc,
+                         testing::Combine(testing::Values(Editor::Sale, Editor::Purchase,
+                                                          Editor::Quotation),
+                                          testing::Values(When::BeforePress, When::DuringWait)),
+                         paramName);
