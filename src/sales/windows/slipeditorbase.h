@@ -1,13 +1,18 @@
 #pragma once
 // What the slip editors do alike: the sales editor (TPanMae_IN_Form), the
-// purchase editor (TMaeIB_IN_Form) and, later, the quotation editors. Each
-// builds its own form, hands its controls over in SlipEditorWidgets and calls
-// initEditor(); the header date, category and memo, the customer panel, the
-// input row's edits and Enter walk, the line commands, the product panel,
-// captions, keys and the close path live here. Where the editors differ, a
-// virtual or a field of SlipEditorTraits says how.
-#include <QDate>
+// purchase editor (TMaeIB_IN_Form) and the quotation editors. Each builds its
+// own form, hands its controls over in SlipEditorWidgets and calls
+// initEditor(). Where the editors differ, a virtual or a field of
+// SlipEditorTraits says how. The class is one window; its parts stand in
+// files by concern, each saving through its engine routine:
+//   slipeditorbase.cpp    creation, the customer panel, captions, keys
+//   slipeditorheader.cpp  the header, its VAT mode and totals, the payment
+//   slipeditorlines.cpp   the input row, the line save and line commands
+//   slipeditorrow.cpp     the line brought into the row for a change
+//   slipeditorclose.cpp   the close
+//   slipeditorpanel.cpp   the product panel and attachments
 #include <QComboBox>
+#include <QDate>
 #include <QDateTime>
 #include <QDialog>
 #include <QLineEdit>
@@ -59,8 +64,8 @@ struct SlipEditorWidgets {
     ui::DateBox* RzDBDateTimeEdit1 = nullptr;  // chosen from its calendar only
     ui::DropDownComboBox* RzDBComboBox1 = nullptr;
     QLabel* Top_BuLu_1 = nullptr;
-    QLineEdit* RzDBEdit3 = nullptr;   // slip memo
-    QLineEdit* RzDBEdit4 = nullptr;   // slip number
+    QLineEdit* RzDBEdit3 = nullptr;         // slip memo
+    QLineEdit* RzDBEdit4 = nullptr;         // slip number
     ui::RadioGroup* RzComboBox1 = nullptr;  // VAT mode
     QLabel* lb_1 = nullptr;
     QLabel* JP_Date = nullptr;
@@ -257,10 +262,10 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     virtual void RzBitBtn8Click() = 0;  // product search
     // The current line into the row (the grid's double-click).
     virtual void SB_dbgdDblClick() = 0;
-    void RzBitBtn21Click();             // slip totals
-    void RzBitBtn22Click();             // lines reopened, last line current
-    void enterIn(QWidget* field);       // Enter in a field of the input row
-    void RzEdit2F3();                   // F3 in the product name
+    void RzBitBtn21Click();        // slip totals
+    void RzBitBtn22Click();        // lines reopened, last line current
+    void enterIn(QWidget* field);  // Enter in a field of the input row
+    void RzEdit2F3();              // F3 in the product name
 
     // Header.
     void RzDBDateTimeEdit1Exit();
@@ -410,6 +415,8 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // false when it is gone.
     bool relocateSlip(int key);
     void rereadHeader();
+    // The lines read again, the last one current.
+    void reopenLines();
     // The tax invoice's VAT switch done: the slip turns "세별도" and shows its
     // new totals; false (after saying so) when the slip is gone.
     bool switchVatMode();
@@ -431,8 +438,7 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // The search button: the main window's clock, then the quantity picker
     // under P_GITA_12 "2", else the single search; an error is shown and the
     // row stays usable.
-    void searchClick(const std::function<void()>& quantities,
-                     const std::function<void()>& single);
+    void searchClick(const std::function<void()>& quantities, const std::function<void()>& single);
     // The row's price and amount after a lookup: no price while the price
     // field is locked, then the family's rule (offeredPrice).
     void putPrice(double price, double quantity);
@@ -522,6 +528,8 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     QDate earliest_;
 
   private:
+    // The program's INI key under traits_.variantSection: the product panel hidden on this PC.
+    static const QString kPanelHiddenKey;
     void buildProductPanel();
     void buildCalendar();
 };
