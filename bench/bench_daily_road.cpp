@@ -166,7 +166,6 @@ Step closeAfterAll(World& w) {
         sales::SlipClose close;
         close.headerKey = header;
         close.customerKey = kBusy;
-        close.header = money::HeaderValues::load(c, header);
         sales::closeSaleSlip(c, close);
         return size_t(1);
     };
@@ -198,7 +197,6 @@ Step deleteNewest(World& w) {
         sales::SlipClose close;
         close.headerKey = header;
         close.customerKey = kBusy;
-        close.header = money::HeaderValues::load(c, header);
         sales::closeSaleSlip(c, close);
     };
     step.ours = [&c, header] { return size_t(slips::deleteSlip(c, header).deleted); };

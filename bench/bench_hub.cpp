@@ -169,7 +169,6 @@ void BM_HubCloseOfBigCustomer(benchmark::State& state, bool everyHeader) {
         sales::SlipClose close;
         close.headerKey = header;
         close.customerKey = wd.info.bigCustomer;
-        close.header = money::HeaderValues::load(c, header);
         if (everyHeader) {
             sales::closeSaleSlip(c, close);
             hub::reloadAllSlips(*DM1, oldest);

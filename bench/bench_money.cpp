@@ -23,9 +23,8 @@ bench::SeedInfo g_seed;
 std::vector<int> g_customers;
 
 void BM_SaleTotals(benchmark::State& state) {
-    const HeaderValues h = HeaderValues::load(g_db->conn(), g_seed.typicalSaleSlip);
     for (auto _ : state)
-        benchmark::DoNotOptimize(computeSaleTotals(g_db->conn(), g_seed.typicalSaleSlip, h));
+        benchmark::DoNotOptimize(computeSaleTotals(g_db->conn(), g_seed.typicalSaleSlip));
 }
 
 void BM_Receivable50Slips(benchmark::State& state) {
@@ -35,9 +34,8 @@ void BM_Receivable50Slips(benchmark::State& state) {
 
 // What closing a sale's entry window costs: its totals, then its customer's balance.
 void BM_TotalsAndReceivable50Slips(benchmark::State& state) {
-    const HeaderValues h = HeaderValues::load(g_db->conn(), g_seed.typicalSaleSlip);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(computeSaleTotals(g_db->conn(), g_seed.typicalSaleSlip, h));
+        benchmark::DoNotOptimize(computeSaleTotals(g_db->conn(), g_seed.typicalSaleSlip));
         benchmark::DoNotOptimize(recomputeCustomerBalance(g_db->conn(), g_seed.typicalCustomer));
     }
 }
@@ -76,8 +74,7 @@ int main(int argc, char** argv) {
     recomputeAllCustomerBalances(db.conn(), g_customers);
     std::fprintf(stderr, "first all-customers run (every slip rewritten): %.1f s\n",
                  double(first.elapsed()) / 1000.0);
-    computeSaleTotals(db.conn(), g_seed.typicalSaleSlip,
-                      HeaderValues::load(db.conn(), g_seed.typicalSaleSlip));
+    computeSaleTotals(db.conn(), g_seed.typicalSaleSlip);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_db = nullptr;

@@ -154,7 +154,6 @@ void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, c
         save.line.price = 1000;
         save.line.amount = 2000;
         save.line.kind = kind;
-        save.header = money::HeaderValues::load(c, header);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
@@ -262,12 +261,11 @@ void BM_QuotationKindChange(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         item = item == 0 ? 1 : 0;
-        const money::HeaderValues header = money::HeaderValues::load(c, s.quotation);
         const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        benchmark::DoNotOptimize(purchases::changeQuotationKind(c, s.quotation, item, header));
+        benchmark::DoNotOptimize(purchases::changeQuotationKind(c, s.quotation, item));
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
         writes += bench::databasePageWrites(c) - w0;
@@ -360,7 +358,6 @@ void BM_SlipClose(benchmark::State& state) {
         sales::SlipClose close;
         close.headerKey = header;
         close.customerKey = big ? s.info.bigCustomer : s.info.typicalCustomer;
-        close.header = money::HeaderValues::load(c, header);
         const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         QElapsedTimer t;

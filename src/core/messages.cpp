@@ -184,6 +184,11 @@ void showError(const std::exception& e, const QString& caption, Icon icon) {
     showUnlessTold(toldAlready(e), userText(e), &caption, icon);
 }
 
+void showSaveGivenUp(const std::exception& e) {
+    showUnlessTold(toldAlready(e), userText(e) + QStringLiteral("\r\r") + kTypingKept, nullptr,
+                   Icon::Warning);
+}
+
 void showStartFailure(const QString& sentence, const QString& target) {
     showMessage(QStringLiteral("[ 실행 실패 ]\r%1\r%2").arg(sentence, target), Icon::Warning);
 }

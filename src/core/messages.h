@@ -59,6 +59,11 @@ void showError(const std::exception& e, const QString& caption, Icon icon);
 void showCurrentError(const QString& caption, Icon icon);
 void showCurrentErrorAs(const QString& text, Icon icon);
 void showCurrentErrorAs(const QString& text, const QString& caption, Icon icon);
+// A save that gave up waiting for another PC (db::gaveUpWaiting) in a window
+// that stays open with what the clerk typed: its text and the word that the
+// typing is kept.
+void showSaveGivenUp(const std::exception& e);
+inline const QString kTypingKept = QStringLiteral("입력하신 내용은 이 창에 그대로 있습니다.");
 // An error the program tells in a way of its own (the lost connection,
 // Error::toldElsewhere), or any error once a lost connection was found.
 bool toldAlready(const std::exception& e);

@@ -58,11 +58,10 @@ bool convert(db::Connection& conn, const Candidate& c) {
             {kind, JunPu_GuBun_Code::text(kind), c.header, c.kind}, &tr);
         if (changed == 0) return false;
         // The totals' stamped write of the header stands for the stamped post.
-        const money::HeaderValues h = money::HeaderValues::load(conn, tr, c.header);
         if (sale)
-            money::computeSaleTotals(conn, tr, c.header, h);
+            money::computeSaleTotals(conn, tr, c.header);
         else
-            money::computePurchaseTotals(conn, tr, c.header, h);
+            money::computePurchaseTotals(conn, tr, c.header);
         return true;
     });
 }

@@ -530,7 +530,6 @@ ImportResult importOrders(TDM1& dm, const Layout& layout, const excel::Sheet& sh
                 save.action = sales::LineAction::Append;
                 save.headerKey = headerKey;
                 save.line = line;
-                save.header = money::HeaderValues::load(conn, tr, headerKey);
                 const sales::LineSaveResult r = sales::saveSaleLine(conn, tr, save, lineKey++);
                 if (r.status != sales::LineSaveResult::Status::Saved)
                     throw Error("imported slip gone during its line save",
@@ -555,7 +554,6 @@ ImportResult importOrders(TDM1& dm, const Layout& layout, const excel::Sheet& sh
             sales::SlipClose close;
             close.headerKey = headerKey;
             close.customerKey = customerKey;
-            close.header = money::HeaderValues::load(conn, tr, headerKey);
             if (!sales::closeSaleSlip(conn, tr, close).deleted) ++res.slips;
             if (progress) progress(std::min(p.excelRow - 1, total), total);
         }

@@ -348,11 +348,9 @@ CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput
     if (!standAlone && ((in.amounts.any() && amountsTouched) || clearing)) {
         const int kind = old(QStringLiteral("JUNPU_GUBUN")).toInt();
         if (kind == K::Sale)
-            money::computeSaleTotals(conn, tr, in.headerKey,
-                                     money::HeaderValues::load(conn, tr, in.headerKey));
+            money::computeSaleTotals(conn, tr, in.headerKey);
         else if (kind == K::Purchase)
-            money::computePurchaseTotals(conn, tr, in.headerKey,
-                                         money::HeaderValues::load(conn, tr, in.headerKey));
+            money::computePurchaseTotals(conn, tr, in.headerKey);
     }
     // The slips before where it stood, and before where it stands now, keep
     // their balances.

@@ -1,5 +1,6 @@
 #include "purchases/interiorquote.h"
 
+#include "core/db/sinceread.h"
 #include "core/db/txrunner.h"
 #include "core/money/balance.h"
 #include "core/numbers.h"
@@ -24,8 +25,7 @@ double depositBalance(double total, double deposit, double discount) {
 
 const QStringList& depositColumns() {
     static const QStringList columns = {QStringLiteral("NMONEY"), QStringLiteral("DCPAY"),
-                                        QStringLiteral("NABPUM_DATE"),
-                                        QStringLiteral("IBGUM_PAY1")};
+                                        QStringLiteral("NABPUM_DATE")};
     return columns;
 }
 
@@ -34,31 +34,36 @@ bool saveInteriorDeposit(db::Connection& conn, db::Transaction& tr, int headerKe
     // The dialog's own labels.
     requireAmount(d.deposit, QStringLiteral("계약금"));
     requireAmount(d.discount, QStringLiteral("현금DC"));
-    requireAmount(d.balance, QStringLiteral("잔액금액"));
     if (!money::holdSlipCustomer(conn, tr, headerKey)) return false;
-    if (conn.select(QStringLiteral("SELECT 1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
-                    {headerKey}, &tr)
-            .rows.empty())
-        return false;
-    const std::pair<const char*, QVariant> figures[] = {{"NMONEY", d.deposit},
-                                                        {"DCPAY", d.discount},
-                                                        {"NABPUM_DATE", d.date},
-                                                        {"IBGUM_PAY1", d.balance}};
-    const QVariant shown[] = {d.shown ? QVariant(d.shown->deposit) : QVariant(),
-                              d.shown ? QVariant(d.shown->discount) : QVariant(),
-                              d.shown ? QVariant(d.shown->date) : QVariant(),
-                              d.shown ? QVariant(d.shown->balance) : QVariant()};
+    const db::QueryResult stored = conn.select(
+        QStringLiteral("SELECT PANMAEPAY, NMONEY, DCPAY FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? "
+                       "WITH LOCK"),
+        {headerKey}, &tr);
+    if (stored.rows.empty()) return false;
+    const auto changed = [&](const QVariant& typed, const QVariant& shown) {
+        return !d.shown || !db::sameStoredValue(typed, shown);
+    };
+    const bool depositChanged = changed(d.deposit, d.shown ? d.shown->deposit : QVariant());
+    const bool discountChanged = changed(d.discount, d.shown ? d.shown->discount : QVariant());
+    const bool dateChanged = changed(d.date, d.shown ? d.shown->date : QVariant());
     std::vector<std::pair<QString, QVariant>> write;
-    db::ColumnsAsRead written;
-    for (size_t i = 0; i < 4; ++i) {
-        const QString column = QString::fromLatin1(figures[i].first);
-        if (d.shown && db::sameStoredValue(figures[i].second, shown[i])) continue;
-        write.emplace_back(column, figures[i].second);
-        for (const auto& [c, v] : d.asRead)
-            if (c == column) written.emplace_back(c, v);
-    }
+    if (depositChanged) write.emplace_back(QStringLiteral("NMONEY"), d.deposit);
+    if (discountChanged) write.emplace_back(QStringLiteral("DCPAY"), d.discount);
+    if (dateChanged) write.emplace_back(QStringLiteral("NABPUM_DATE"), d.date);
     if (write.empty()) return true;
+    db::ColumnsAsRead written;
+    for (const auto& [c, v] : d.asRead)
+        for (const auto& w : write)
+            if (w.first == c) written.emplace_back(c, v);
     slips::refuseSlipChangedSinceRead(conn, tr, headerKey, written);
+    if (depositChanged || discountChanged) {
+        const db::Row& row = stored.rows[0];
+        const double balance =
+            depositBalance(row[0].toDouble(), depositChanged ? d.deposit : row[1].toDouble(),
+                           discountChanged ? d.discount : row[2].toDouble());
+        requireAmount(balance, QStringLiteral("잔액금액"));
+        write.emplace_back(QStringLiteral("IBGUM_PAY1"), balance);
+    }
     const AuditStamp s = makeAuditStamp(conn, false);
     write.emplace_back(QStringLiteral("LOGIN_NAME"), s.loginName);
     write.emplace_back(QStringLiteral("DATA_EDIT_GUBUN"), s.gubun);

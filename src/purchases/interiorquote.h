@@ -21,30 +21,32 @@ struct ProductFigures {
 std::optional<ProductFigures> productInUse(db::Connection& conn, const QString& name,
                                            const QString& spec);
 
-// The deposit dialog's four columns of the slip header. They serve the
-// quotation's print only: nothing is collected, booked or owed by them.
+// The deposit dialog's figures the clerk types, of the slip header. With
+// the balance (IBGUM_PAY1) they serve the quotation's print only: nothing is
+// collected, booked or owed by them.
 struct DepositFigures {
     double deposit = 0;   // NMONEY
     double discount = 0;  // DCPAY
-    double balance = 0;   // IBGUM_PAY1, as the dialog shows it
     QString date;         // NABPUM_DATE, the date field's text ("" when empty)
 };
 struct InteriorDeposit : DepositFigures {
-    // The four as the dialog showed them: only a figure the clerk changed is
+    // The three as the dialog showed them: only an item the clerk changed is
     // written, so another PC's change of one left alone stands. Without
-    // them all four are written.
+    // them all three are written.
     std::optional<DepositFigures> shown;
-    // The four columns as the dialog read them: another PC's change since of
+    // The three columns as the dialog read them: another PC's change since of
     // one the save writes refuses it (a db::ChangedSinceReadError, nothing
     // written), waited or not.
     db::ColumnsAsRead asRead;
 };
-// The columns the dialog writes, for InteriorDeposit::asRead.
+// The columns the clerk types in the dialog, for InteriorDeposit::asRead.
 const QStringList& depositColumns();
 // The balance the dialog shows: total - (deposit + discount).
 double depositBalance(double total, double deposit, double discount);
-// One stamped update of the changed columns; false when another PC deleted
-// the slip.
+// One stamped update of the changed items. A changed deposit or discount
+// writes the balance too, computed from the slip as stored under its lock
+// (its total, and the other figure where the clerk left it), never from the
+// dialog's copy. False when another PC deleted the slip.
 bool saveInteriorDeposit(db::Connection& conn, db::Transaction& tr, int headerKey,
                          const InteriorDeposit& d);
 bool saveInteriorDeposit(db::Connection& conn, int headerKey, const InteriorDeposit& d);

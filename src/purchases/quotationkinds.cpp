@@ -12,15 +12,13 @@ namespace vimbo::purchases {
 
 namespace md = money::detail;
 
-KindChangeResult changeQuotationKind(db::Connection& conn, int headerKey, int item,
-                                     const money::HeaderValues& header) {
-    return db::runInTransaction(conn, [&](db::Transaction& tr) {
-        return changeQuotationKind(conn, tr, headerKey, item, header);
-    });
+KindChangeResult changeQuotationKind(db::Connection& conn, int headerKey, int item) {
+    return db::runInTransaction(
+        conn, [&](db::Transaction& tr) { return changeQuotationKind(conn, tr, headerKey, item); });
 }
 
 KindChangeResult changeQuotationKind(db::Connection& conn, db::Transaction& tr, int headerKey,
-                                     int item, const money::HeaderValues& header) {
+                                     int item) {
     KindChangeResult result;
     if (!money::holdSlipCustomer(conn, tr, headerKey)) {
         result.slipGone = true;
@@ -33,7 +31,6 @@ KindChangeResult changeQuotationKind(db::Connection& conn, db::Transaction& tr, 
         result.slipGone = true;
         return result;
     }
-    money::HeaderValues values = header;
     if (const sales::QuotationTitle* title = sales::quotationTitle(item)) {
         const AuditStamp stamp = makeAuditStamp(conn, false);
         md::ColumnValues cols;
@@ -61,9 +58,8 @@ KindChangeResult changeQuotationKind(db::Connection& conn, db::Transaction& tr, 
                      {title->kind, title->lineText, stamp.loginName, stamp.gubun, stamp.date,
                       stamp.time, headerKey},
                      &tr);
-        values.junpuGubunS = title->kindText;
     }
-    result.totals = money::computeQuotationTotals(conn, tr, headerKey, values);
+    result.totals = money::computeQuotationTotals(conn, tr, headerKey);
     return result;
 }
 

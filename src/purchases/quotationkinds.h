@@ -17,13 +17,12 @@ struct KindChangeResult {
 };
 
 // item is the title list's item (0..7); -1 (none chosen) only recomputes the
-// totals. header is the header as the editor holds it, already posted.
+// totals, from the header as stored with the title written.
 // Remarks: a quotation-like title fills BIGO_1 with the company's SYS_GITA_1
 // when both remark lines are empty; the purchase order clears both when they
 // still hold the company's defaults; the official letter leaves them.
-KindChangeResult changeQuotationKind(db::Connection& conn, int headerKey, int item,
-                                     const money::HeaderValues& header);
+KindChangeResult changeQuotationKind(db::Connection& conn, int headerKey, int item);
 KindChangeResult changeQuotationKind(db::Connection& conn, db::Transaction& tr, int headerKey,
-                                     int item, const money::HeaderValues& header);
+                                     int item);
 
 }  // namespace vimbo::purchases

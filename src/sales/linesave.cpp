@@ -754,7 +754,7 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
     if (save.action == LineAction::Delete) {
         conn.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT = ?"), {old->key}, &tr);
         // The totals number the rest 1, 2, 3 … again.
-        result.totals = money::computeQuotationTotals(conn, tr, save.headerKey, save.header);
+        result.totals = money::computeQuotationTotals(conn, tr, save.headerKey);
         return result;
     }
 
@@ -825,7 +825,7 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
         insertRow(conn, tr, QStringLiteral("PANMAE"), cols);
     else
         updateLine(conn, tr, lineKey, cols);
-    result.totals = money::computeQuotationTotals(conn, tr, save.headerKey, save.header);
+    result.totals = money::computeQuotationTotals(conn, tr, save.headerKey);
     return result;
 }
 
@@ -864,8 +864,8 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
                 .toString();
     }
     auto totals = [&] {
-        return purchase ? money::computePurchaseTotals(conn, tr, save.headerKey, save.header)
-                        : money::computeSaleTotals(conn, tr, save.headerKey, save.header);
+        return purchase ? money::computePurchaseTotals(conn, tr, save.headerKey)
+                        : money::computeSaleTotals(conn, tr, save.headerKey);
     };
 
     const std::optional<StoredLine>& old = held.old;

@@ -142,8 +142,6 @@ struct LineSave {
     // Modify: the line as it was brought into the row. Without it the row
     // is written whole over the line as stored.
     std::optional<LineAsRead> asRead;
-    // The header as the editor holds it, unposted edits included.
-    money::HeaderValues header;
     // Quotation: the chosen title item, -1 when none (the line takes the
     // header's own kind).
     int titleItem = 0;

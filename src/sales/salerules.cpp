@@ -73,6 +73,12 @@ QDate earliestSlipDate(const QDate& closingDate) {
     return closingDate.isValid() ? closingDate.addDays(1) : QDate();
 }
 
+bool slipStored(db::Connection& conn, int headerKey) {
+    return !conn.select(QStringLiteral("SELECT 1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                        {headerKey})
+                .rows.empty();
+}
+
 int slipLineCount(db::Connection& conn, int headerKey) {
     return conn
         .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),

@@ -54,6 +54,8 @@ QDate earliestSlipDate(const QDate& closingDate);
 
 // Lines of a slip in the database.
 int slipLineCount(db::Connection& conn, int headerKey);
+// Whether the slip's header is stored (another PC may have deleted it).
+bool slipStored(db::Connection& conn, int headerKey);
 
 // Slip categories: the basic category 1 stays.
 constexpr int kBasicCategory = 1;

@@ -40,18 +40,19 @@ void update(db::Connection& conn, db::Transaction& tr, const char* table, const 
                  params, &tr);
 }
 
+// The family's totals, from the header as stored after what this save wrote.
 money::TotalsResult familyTotals(db::Connection& conn, db::Transaction& tr, SlipFamily family,
-                                 int headerKey, const money::HeaderValues& header) {
+                                 int headerKey) {
     switch (family) {
         case SlipFamily::Purchase:
-            return money::computePurchaseTotals(conn, tr, headerKey, header);
+            return money::computePurchaseTotals(conn, tr, headerKey);
         case SlipFamily::Quotation:
         case SlipFamily::Interior:
-            return money::computeQuotationTotals(conn, tr, headerKey, header);
+            return money::computeQuotationTotals(conn, tr, headerKey);
         case SlipFamily::Sale:
             break;
     }
-    return money::computeSaleTotals(conn, tr, headerKey, header);
+    return money::computeSaleTotals(conn, tr, headerKey);
 }
 
 // The first line's product and the number of lines; nullopt when there are none.
@@ -109,6 +110,28 @@ SlipCloseResult closeHeldSlip(db::Connection& conn, db::Transaction& tr, const S
 
 SlipCloseResult closeSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close);
 
+// A slip another PC deleted takes nothing, but what the clerk typed for its
+// customer (the memo, the print choices) belongs to the customer: it is
+// written all the same, unless another PC changed one of those items since.
+void saveCustomerOfGoneSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close,
+                            SlipCloseResult& result) {
+    if (close.customerKey <= 0 || !close.customerEdits || close.customerEdits->empty()) return;
+    try {
+        refuseCustomerChangedSinceRead(conn, tr, close.customerKey, close.customerAsRead);
+    } catch (const db::ChangedSinceReadError& refusal) {
+        // Checked before anything is written: the transaction goes on.
+        result.customerRefusal = refusal.userMessage();
+        return;
+    } catch (const db::RowGoneError& gone) {
+        result.customerRefusal = gone.userMessage();
+        return;
+    }
+    update(conn, tr, "GOGAEK", "GOGAEKCOUNT", close.customerKey, *close.customerEdits,
+           makeAuditStamp(conn, false));
+    announceAfterCommit(tr, Change::Customer, close.customerKey);
+    result.customerSaved = true;
+}
+
 }  // namespace
 
 SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close) {
@@ -153,6 +176,7 @@ SlipCloseResult closeSlip(db::Connection& conn, db::Transaction& tr, const SlipC
         {close.headerKey}, &tr);
     if (held.rows.empty()) {
         result.slipGone = true;
+        saveCustomerOfGoneSlip(conn, tr, close, result);
         return result;
     }
     // Waited or not, and whether or not the other writer stamped its change:
@@ -182,7 +206,7 @@ SlipCloseResult closeSlip(db::Connection& conn, db::Transaction& tr, const SlipC
     } else {
         result.firstProduct = first->first;
         result.lines = first->second;
-        familyTotals(conn, tr, close.family, close.headerKey, close.header);
+        familyTotals(conn, tr, close.family, close.headerKey);
     }
     // Only this slip changed: the customer's slips before the first place it
     // had keep their balances.
@@ -205,6 +229,14 @@ SlipCloseResult closeSlip(db::Connection& conn, db::Transaction& tr, const SlipC
 }
 
 }  // namespace
+
+money::TotalsResult computeSlipTotals(db::Connection& conn, int headerKey, SlipFamily family) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        // The totals write the slip's amount: its customer first.
+        money::holdSlipCustomer(conn, tr, headerKey);
+        return familyTotals(conn, tr, family, headerKey);
+    });
+}
 
 bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo,
                   const std::optional<QVariant>& memoAsRead) {
@@ -266,22 +298,19 @@ VatSwitch switchToVatAdded(db::Connection& conn, int headerKey, SlipFamily famil
         if (!vatSwitchDue(*vat, family)) return result;
         update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", headerKey,
                {{QStringLiteral("TOPGITAS3"), vatKindText(1)}}, makeAuditStamp(conn, false));
-        result.totals = familyTotals(conn, tr, family, headerKey,
-                                     money::HeaderValues::load(conn, tr, headerKey));
+        result.totals = familyTotals(conn, tr, family, headerKey);
         return result;
     });
 }
 
 VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily family,
-                            const money::HeaderValues& header,
-                            const std::optional<QVariant>& modeAsRead) {
+                            const QString& mode, const std::optional<QVariant>& modeAsRead) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         VatModeChange result;
         const std::optional<int> customer = money::holdSlipCustomer(conn, tr, headerKey);
         const std::optional<db::Row> vat =
             customer ? vatColumns(conn, &tr, headerKey, true) : std::nullopt;
         result.slipGone = !vat;
-        const QString mode = header.vatMode.toString();
         if (!vat || (*vat)[1].toString() == mode) return result;
         if (modeAsRead)
             slips::refuseSlipChangedSinceRead(conn, tr, headerKey,
@@ -290,7 +319,7 @@ VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily fami
         refuseInvoicedSlip(conn, tr, headerKey);
         update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", headerKey,
                {{QStringLiteral("TOPGITAS3"), mode}}, makeAuditStamp(conn, false));
-        result.totals = familyTotals(conn, tr, family, headerKey, header);
+        result.totals = familyTotals(conn, tr, family, headerKey);
         if (*customer >= 0)
             if (const auto place = money::slipPlace(conn, tr, headerKey))
                 money::recomputeCustomerBalanceFrom(conn, tr, *customer, *place);

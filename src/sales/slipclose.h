@@ -12,6 +12,7 @@
 //   SlipEditorBase::RzComboBox1Click -> changeVatMode (each editor's family)
 //   SlipEditorBase::RzBitBtn16Click  -> changeVatMode ("면세" after the settings)
 //   TPanMae_IN_Form::RzBitBtn13Click -> releaseInvoiceMark
+//   SlipEditorBase::RzBitBtn21Click  -> computeSlipTotals (without the main window)
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -34,7 +35,6 @@ struct SlipClose {
     // The editor's unposted edits, written with the audit stamp of a change.
     std::optional<ColumnValues> headerEdits;
     std::optional<ColumnValues> customerEdits;
-    money::HeaderValues header;  // as the editor holds it, for the totals
     // What the slip was while its editor had it open, before this close: the
     // date and customer it was loaded with and any posted since (a button
     // that posts the header first). The walk starts at the earliest of these
@@ -50,7 +50,11 @@ struct SlipClose {
 };
 
 struct SlipCloseResult {
-    bool slipGone = false;  // another PC deleted it: nothing written
+    bool slipGone = false;  // another PC deleted it: nothing of the slip written
+    // With slipGone, the customer's edits: written, or refused with this text
+    // (another PC changed one of them since, or deleted the customer).
+    bool customerSaved = false;
+    QString customerRefusal;
     bool deleted = false;   // it had no lines
     int lines = 0;
     int firstProduct = 0;   // the product of the first line
@@ -59,6 +63,10 @@ struct SlipCloseResult {
 SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close);
 // The same inside the caller's transaction: no commit, no retry.
 SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close);
+
+// The family's totals of a slip (money::computeSaleTotals and its twins),
+// from the header as stored, in a transaction of their own.
+money::TotalsResult computeSlipTotals(db::Connection& conn, int headerKey, SlipFamily family);
 
 // An invoiced slip saves only its memo (GITANAME2); false when it is gone.
 // Refused when another PC changed the memo from memoAsRead, waited or not.
@@ -80,17 +88,16 @@ struct VatSwitch {
 VatSwitch switchToVatAdded(db::Connection& conn, int headerKey, SlipFamily family);
 
 // The editor's VAT mode chosen: TOPGITAS3 stamped as a change, the slip's
-// totals and its customer's running receivable, in one transaction (the
-// customer's row, then the slip's). header is the editor's, unposted edits
-// included, with the chosen mode. Nothing is written when the slip is gone or
-// already holds the mode; refused when another PC changed the mode from
-// modeAsRead, waited or not.
+// totals (from the header as stored with the mode) and its customer's running
+// receivable, in one transaction (the customer's row, then the slip's).
+// Nothing is written when the slip is gone or already holds the mode; refused
+// when another PC changed the mode from modeAsRead, waited or not.
 struct VatModeChange {
     bool slipGone = false;
     std::optional<money::TotalsResult> totals;  // set when changed
 };
 VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily family,
-                            const money::HeaderValues& header,
+                            const QString& mode,
                             const std::optional<QVariant>& modeAsRead = std::nullopt);
 
 // Releases a slip from its paper invoice ("발행취소"): SAEGUM_PRINT "False"

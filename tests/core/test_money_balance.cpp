@@ -567,7 +567,6 @@ TEST(MoneyBalance, ADueSlipThatMovesOrGoesLeavesItsPlaceWhateverItHolds) {
                     s.action = sales::LineAction::Delete;
                     s.headerKey = g.slip;
                     s.lineKey = g.slip;
-                    s.header = HeaderValues::load(c, g.slip);
                     ASSERT_EQ(sales::saveSaleLine(c, s).status,
                               sales::LineSaveResult::Status::Saved);
                     break;

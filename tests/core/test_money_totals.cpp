@@ -72,17 +72,16 @@ void runCases(Kind kind, const std::vector<Case>& cases) {
                      {"S_JAEPUM_NAME", QString::fromUtf8(l.name)},
                      {"JAEPUMCOUNT", 500 + no}});
         }
-        const HeaderValues h = HeaderValues::load(db.conn(), key);
         TotalsResult r;
         switch (kind) {
             case Kind::Sale:
-                r = computeSaleTotals(db.conn(), key, h);
+                r = computeSaleTotals(db.conn(), key);
                 break;
             case Kind::Purchase:
-                r = computePurchaseTotals(db.conn(), key, h);
+                r = computePurchaseTotals(db.conn(), key);
                 break;
             case Kind::Quotation:
-                r = computeQuotationTotals(db.conn(), key, h);
+                r = computeQuotationTotals(db.conn(), key);
                 break;
         }
         for (const auto& [col, expected] : c.expect) {
@@ -450,8 +449,7 @@ TEST(MoneyTotals, LinesRewrittenOnlyWhenChanged) {
         const int second = ++lineKey;
         db.line(second, key, 9, 1, 0,
                 {{"PANMAEDATE", QDate(2024, 5, 2)}, {"S_TOP_CHAMGO_GUBUN_S", "일반"}});
-        const TotalsResult r =
-            computeSaleTotals(db.conn(), key, HeaderValues::load(db.conn(), key));
+        const TotalsResult r = computeSaleTotals(db.conn(), key);
         EXPECT_EQ(r.lines, 2) << c.mode;
         EXPECT_EQ(r.linesRewritten, 2) << c.mode;
         const int first = second - 1;
@@ -473,8 +471,7 @@ TEST(MoneyTotals, LinesRewrittenOnlyWhenChanged) {
             QStringLiteral(
                 "UPDATE PANMAE SET DATA_EDIT_TIME = '00:00:01' WHERE PANMAE_TOP_COUNT = ?"),
             {key});
-        const TotalsResult again =
-            computeSaleTotals(db.conn(), key, HeaderValues::load(db.conn(), key));
+        const TotalsResult again = computeSaleTotals(db.conn(), key);
         EXPECT_EQ(again.linesRewritten, 0) << c.mode;
         EXPECT_EQ(db.ln(first, "DATA_EDIT_TIME").toString(), "00:00:01")
             << c.mode << " " << stampTime.toStdString();
@@ -499,23 +496,27 @@ TEST(MoneyTotals, QuotationLinesTakeTheKindText) {
                  {"SB_VAT__PAY", 0.0},
                  {"SB_HAP__PAY", 100.0}});
     }
-    EXPECT_EQ(computeQuotationTotals(db.conn(), 1, HeaderValues::load(db.conn(), 1)).linesRewritten,
-              1);
+    EXPECT_EQ(computeQuotationTotals(db.conn(), 1).linesRewritten, 1);
     EXPECT_EQ(db.ln(10, "S_JUNPU_GUBUN_S").toString(), "견적서");
-    EXPECT_EQ(computeSaleTotals(db.conn(), 2, HeaderValues::load(db.conn(), 2)).linesRewritten, 0);
+    EXPECT_EQ(computeSaleTotals(db.conn(), 2).linesRewritten, 0);
     EXPECT_EQ(db.ln(20, "S_JUNPU_GUBUN_S").toString(), "다른것");
 }
 
-// The totals compute from the header values being edited, not the stored
-// ones, and the header dataset ends posted with them.
-TEST(MoneyTotals, UnpostedHeaderValuesAreUsed) {
+// The totals compute from the header as stored, never from a window's copy:
+// a payment and a date another PC stored after the window read the slip are
+// what the receivable and the lines take, and the header dataset, posted
+// with the clerk's own edit, keeps them.
+TEST(MoneyTotals, TheFiguresComeFromTheHeaderAsStored) {
     test::TestDb t;
     test::MoneyRows db(t);
     db.customer(1, QStringLiteral("가나상회"));
-    db.slip(
-        7, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 2),
-        {{"TOPGITAS3", "면세"}, {"IBGUM_PAY1", 0.0}, {"TOPGITAN3", 0.0}, {"GITANAME2", "옛 메모"}});
-    db.line(70, 7, 1, 1, 10000);
+    db.slip(7, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 2),
+            {{"TOPGITAS3", "세별도"},
+             {"IBGUM_PAY1", 0.0},
+             {"DCPAY", 0.0},
+             {"TOPGITAN3", 0.0},
+             {"GITANAME2", "옛 메모"}});
+    db.line(70, 7, 1, 1, 10000, {{"PANMAEDATE", QDate(2024, 5, 2)}});
     db::Dataset& go = *t.dm().dataset(QStringLiteral("Go_Query1"));
     go.open();
     ASSERT_TRUE(go.locate(QStringLiteral("GOGAEKCOUNT"), 1));
@@ -523,26 +524,30 @@ TEST(MoneyTotals, UnpostedHeaderValuesAreUsed) {
     top.open();
     ASSERT_TRUE(top.locate(QStringLiteral("PANMAE_TOP_COUNT"), 7));
     top.edit();
-    top.setValue(QStringLiteral("TOPGITAS3"), QStringLiteral("세별도"));
-    top.setValue(QStringLiteral("IBGUM_PAY1"), 3000.0);
-    top.setValue(QStringLiteral("TOPGITAN3"), 20000.0);
     top.setValue(QStringLiteral("GITANAME2"), QStringLiteral("새 메모"));
-    const TotalsResult r = computeSaleTotals(db.conn(), 7, HeaderValues::fromDataset(top));
+    // Another PC collects on the slip and moves it a day on.
+    db.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET IBGUM_PAY1 = 3000, DCPAY = 500, DCPAY_1 = 500, "
+                       "TOPGITAN3 = 20000, PANMAEDATE = ? WHERE PANMAE_TOP_COUNT = 7"),
+        {QDate(2024, 5, 3)});
+    const TotalsResult r = computeSaleTotals(db.conn(), 7);
     EXPECT_EQ(r.total, 11000);
-    EXPECT_EQ(db.top(7, "MISUPAY").toDouble(), 8000);
-    EXPECT_EQ(db.top(7, "T28N1").toDouble(), 28000);
+    EXPECT_EQ(db.top(7, "MISUPAY").toDouble(), 7500);
+    EXPECT_EQ(db.top(7, "TOP_PANMAE_MISU_PAY").toDouble(), 7500);
+    EXPECT_EQ(db.top(7, "T28N1").toDouble(), 27500);
+    EXPECT_EQ(shown(db.ln(70, "PANMAEDATE")), "2024-05-03");
     applyTotals(top, 7, r);
     EXPECT_FALSE(top.editing());
     EXPECT_EQ(top.number(QStringLiteral("PANMAEPAY")), 11000);
     EXPECT_EQ(db.top(7, "GITANAME2").toString(), "새 메모");
-    EXPECT_EQ(db.top(7, "TOPGITAS3").toString(), "세별도");
-    EXPECT_EQ(db.top(7, "PANMAEPAY").toDouble(), 11000);
-    EXPECT_EQ(db.top(7, "MISUPAY").toDouble(), 8000);
+    EXPECT_EQ(db.top(7, "IBGUM_PAY1").toDouble(), 3000);
+    EXPECT_EQ(db.top(7, "MISUPAY").toDouble(), 7500);
+    EXPECT_EQ(shown(db.top(7, "PANMAEDATE")), "2024-05-03");
     // A browsing dataset is reread.
     db.line(71, 7, 2, 1, 1000);
-    const TotalsResult r2 = computeSaleTotals(db.conn(), 7, HeaderValues::fromDataset(top));
-    applyTotals(top, 7, r2);
+    applyTotals(top, 7, computeSaleTotals(db.conn(), 7));
     EXPECT_EQ(top.number(QStringLiteral("PANMAEPAY")), 12100);
+    EXPECT_EQ(top.number(QStringLiteral("MISUPAY")), 8600);
 }
 
 // An empty slip date becomes the working date, on the header and on the lines.
@@ -554,7 +559,7 @@ TEST(MoneyTotals, EmptyDateTakesTheWorkingDate) {
     db.conn().execute(
         QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = NULL WHERE PANMAE_TOP_COUNT = 3"));
     db.line(30, 3, 1, 1, 100, {{"PANMAEDATE", QDate(2024, 1, 1)}});
-    computeSaleTotals(db.conn(), 3, HeaderValues::load(db.conn(), 3));
+    computeSaleTotals(db.conn(), 3);
     EXPECT_EQ(shown(db.top(3, "PANMAEDATE")), "2024-05-10");
     EXPECT_EQ(shown(db.ln(30, "PANMAEDATE")), "2024-05-10");
 }
@@ -569,7 +574,7 @@ TEST(MoneyTotals, LongNamesFitTheSlipName) {
     const QString longName = QString(75, QChar(0xAC00));  // 75 syllables, 150 bytes
     db.line(40, 4, 1, 1, 100, {{"S_JAEPUM_NAME", longName}});
     db.line(41, 4, 2, 1, 100);
-    computeSaleTotals(db.conn(), 4, HeaderValues::load(db.conn(), 4));
+    computeSaleTotals(db.conn(), 4);
     const QString name = db.top(4, "PANMAENAME").toString();
     EXPECT_TRUE(name.endsWith(QStringLiteral(" 외 1건"))) << name.toStdString();
     EXPECT_LE(codec::byteLength(name), 100);
@@ -579,6 +584,6 @@ TEST(MoneyTotals, LongNamesFitTheSlipName) {
 TEST(MoneyTotals, MissingSlipIsAClearError) {
     test::TestDb t;
     test::MoneyRows db(t);
-    EXPECT_THROW(HeaderValues::load(db.conn(), 999), MoneyError);
-    EXPECT_THROW(computeSaleTotals(db.conn(), 999, HeaderValues{}), MoneyError);
+    EXPECT_THROW(computeSaleTotals(db.conn(), 999), MoneyError);
+    EXPECT_THROW(computePurchaseTotals(db.conn(), 999), MoneyError);
 }

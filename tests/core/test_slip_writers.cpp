@@ -405,13 +405,9 @@ TEST(SlipWriters, TheMainWritersHoldTheCustomerBeforeTheSlip) {
         {"a slip marked printed", [&] { ledgers::sliplist::markPrinted(c, 101); }},
         {"a slip's memo", [&] { sales::saveSlipMemo(c, 101, QStringLiteral("메모")); }},
         {"a line moved", [&] { sales::moveSaleLine(c, 101, 202, true); }},
-        {"the sale totals",
-         [&] { money::computeSaleTotals(c, 101, money::HeaderValues::load(c, 101)); }},
+        {"the sale totals", [&] { money::computeSaleTotals(c, 101); }},
         {"a quotation's kind",
-         [&] {
-             purchases::changeQuotationKind(c, 103, sales::kPurchaseOrderItem,
-                                            money::HeaderValues::load(c, 103));
-         }},
+         [&] { purchases::changeQuotationKind(c, 103, sales::kPurchaseOrderItem); }},
         {"the collection-to-sale conversion",
          [&] { EXPECT_EQ(customers::retidy::retidyCollectionSlips(c).converted, 1); }},
         {"the header post moving a slip to another customer",

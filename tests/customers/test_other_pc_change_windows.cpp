@@ -45,10 +45,7 @@ using test::OtherPc;
 
 void retype(QLineEdit* w, const QString& text) {
     ASSERT_TRUE(w);
-    w->setFocus();
-    w->selectAll();
-    test::key(w, Qt::Key_Backspace);
-    for (QChar c : text) test::key(w, Qt::Key_unknown, QString(c));
+    test::retype(w, text);
 }
 
 template <class T>

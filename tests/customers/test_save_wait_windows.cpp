@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -25,13 +26,20 @@
 #include <thread>
 
 #include "core/db/fbconnection.h"
+#include "core/db/savewait.h"
 #include "core/db/txrunner.h"
+#include "core/messages.h"
+#include "core/particles.h"
 #include "core/schema/monthsums.h"
 #include "core/settings.h"
 #include "core/ui/waitwindow.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hubqueries.h"
+#include "ledgers/collection.h"
+#include "ledgers/hang_ui.h"
+#include "ledgers/windows/panmaehangform.h"
+#include "ledgers/windows/registerledgers.h"
 #include "products/productpicks.h"
 #include "products/windows/jaepumform.h"
 #include "sales/windows/registersales.h"
@@ -142,13 +150,7 @@ int logged(db::Connection& c, const char* what) {
         .toInt();
 }
 
-// Replaces a field's text as typing does.
-void retype(QLineEdit* w, const QString& text) {
-    w->setFocus();
-    w->selectAll();
-    test::key(w, Qt::Key_Backspace);
-    for (QChar c : text) test::key(w, Qt::Key_unknown, QString(c));
-}
+using test::retype;
 
 constexpr int kSlip = 30;
 constexpr int kProduct = 700;
@@ -405,5 +407,199 @@ TEST_F(SaveWaitWindows, AHeaderAnotherPcHoldsWaitsShownDropsThePressesAndRefuses
         EXPECT_FALSE(memo->text().contains(QLatin1Char('Z')));
         EXPECT_FALSE(OtherPcsImport::waitLeft());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+namespace {
+
+// The other PC holds the slip's header row (an edit of a column no window
+// here writes) until release(); waits run out after a short limit.
+class HeldByOtherPc {
+  public:
+    explicit HeldByOtherPc(test::TestDb& t) : conn_(t.secondConnection()) {
+        db::setSaveWaitLimitMs(1500);
+        held_ = conn_->begin();
+        conn_->execute(QStringLiteral("UPDATE PANMAETOP SET GITANAME1 = '다른 PC 작업' WHERE "
+                                      "PANMAE_TOP_COUNT = ?"),
+                       {kSlip}, held_.get());
+    }
+    ~HeldByOtherPc() {
+        release();
+        db::setSaveWaitLimitMs(0);
+    }
+    void release() {
+        if (held_) held_->rollback();
+        held_.reset();
+    }
+
+  private:
+    std::unique_ptr<db::Connection> conn_;
+    std::unique_ptr<db::Transaction> held_;
+};
+
+bool saysTypingKept(const QStringList& messages) {
+    return messages.size() == 1 && messages[0].startsWith(QStringLiteral("[저장실패]")) &&
+           messages[0].contains(ui::kTypingKept);
+}
+
+}  // namespace
+
+// A save that gives up waiting for the other PC leaves the window open with
+// what the clerk typed and says so; once that PC lets go, the same press
+// saves it.
+TEST_F(SaveWaitWindows, ASaveThatGivesUpKeepsTheWindowAndTheTypingForTheNextPress) {
+    ledgers::registerLedgerWindows();
+    {
+        SCOPED_TRACE("the sales editor's close");
+        std::unique_ptr<QWidget> e = openEditor();
+        ASSERT_TRUE(e);
+        auto* memo = e->findChild<QLineEdit*>(QStringLiteral("RzDBEdit3"));
+        ASSERT_TRUE(memo);
+        HeldByOtherPc held(h.t);
+        retype(memo, QStringLiteral("기다린 메모"));
+        e->close();
+        test::settle();
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(memo->text(), QStringLiteral("기다린 메모"));
+        EXPECT_TRUE(saysTypingKept(rec.messages)) << rec.messages.join('\n').toStdString();
+        EXPECT_NE(header("GITANAME2").toString(), QStringLiteral("기다린 메모"));
+        held.release();
+        rec.messages.clear();
+        e->close();
+        EXPECT_FALSE(e->isVisible());
+        EXPECT_EQ(header("GITANAME2").toString(), QStringLiteral("기다린 메모"));
+        EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+    }
+    {
+        SCOPED_TRACE("the VAT box with a memo typed");
+        rec.messages.clear();
+        std::unique_ptr<QWidget> e = openEditor();
+        ASSERT_TRUE(e);
+        auto* memo = e->findChild<QLineEdit*>(QStringLiteral("RzDBEdit3"));
+        auto* included = e->findChild<QRadioButton*>(QStringLiteral("RzComboBox1_2"));
+        auto* added = e->findChild<QRadioButton*>(QStringLiteral("RzComboBox1_1"));
+        ASSERT_TRUE(memo && included && added);
+        HeldByOtherPc held(h.t);
+        retype(memo, QStringLiteral("VAT 앞 메모"));
+        included->click();
+        test::settle();
+        EXPECT_TRUE(saysTypingKept(rec.messages)) << rec.messages.join('\n').toStdString();
+        EXPECT_TRUE(added->isChecked());  // the mode as stored
+        EXPECT_EQ(memo->text(), QStringLiteral("VAT 앞 메모"));
+        EXPECT_EQ(header("TOPGITAS3").toString(), QStringLiteral("세별도"));
+        held.release();
+        rec.messages.clear();
+        included->click();
+        EXPECT_EQ(header("TOPGITAS3").toString(), QStringLiteral("세포함"));
+        e->close();
+        EXPECT_FALSE(e->isVisible());
+        EXPECT_EQ(header("GITANAME2").toString(), QStringLiteral("VAT 앞 메모"));
+        EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+    }
+    {
+        SCOPED_TRACE("the collection dialog's close");
+        rec.messages.clear();
+        h.chooseCustomer(1);
+        ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), kSlip));
+        std::unique_ptr<QWidget> w(openWindow(customers::newslip::kCollectionWindow));
+        auto* d = qobject_cast<ledgers::TPanMae_Hang_Form*>(w.get());
+        ASSERT_TRUE(d);
+        d->setWindowTitle(ledgers::collection::kSaleSettlementCaption);
+        d->show();
+        HeldByOtherPc held(h.t);
+        d->ui()->CurrencyEdit1->setFocus();
+        d->ui()->CurrencyEdit1->setValue(700);
+        d->close();
+        test::settle();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->ui()->CurrencyEdit1->value(), 700);
+        EXPECT_TRUE(saysTypingKept(rec.messages)) << rec.messages.join('\n').toStdString();
+        EXPECT_EQ(header("NMONEY").toDouble(), 0);
+        held.release();
+        rec.messages.clear();
+        d->close();
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(header("NMONEY").toDouble(), 700);
+    }
+}
+
+// A slip another PC deletes while the editor's close waits for it: the
+// editor says so naming the slip as it shows it and what of the slip was not
+// saved; the customer memo typed in the editor is the customer's and is
+// saved, unless that PC changed it too, which is said.
+TEST_F(SaveWaitWindows, AClosesSlipDeletedMeanwhileSaysWhatWasNotSavedAndKeepsTheCustomersMemo) {
+    const struct Case {
+        const char* what;
+        const char* otherMemo;  // the other PC's customer memo, or none
+    } cases[] = {{"the slip deleted", nullptr}, {"the customer memo changed too", "다른 PC 메모"}};
+    int slip = kSlip;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.messages.clear();
+        if (slip != kSlip) h.addSlip(slip, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET PANMAE_TOP_JUNPU_NAME = ? WHERE "
+                                        "PANMAE_TOP_COUNT = ?"),
+                         {QStringLiteral("240510-%1").arg(slip), slip});
+        h.chooseCustomer(1);
+        ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), slip));
+        customers::hub::reloadLines(h.dm());
+        std::unique_ptr<QWidget> e(openWindow(customers::newslip::kSaleEditor));
+        ASSERT_TRUE(e);
+        e->show();
+        test::settle();
+        retype(e->findChild<QLineEdit*>(QStringLiteral("RzDBEdit3")),
+               QStringLiteral("못 남긴 메모"));
+        auto* customerMemo = e->findChild<QPlainTextEdit*>(QStringLiteral("RzDBMemo3"));
+        ASSERT_TRUE(customerMemo);
+        customerMemo->setFocus();
+        const QString typed = QStringLiteral("거래처에 남길 메모 %1").arg(slip);
+        customerMemo->setPlainText(typed);
+
+        // The other PC deletes the slip and commits at this close's first wait.
+        std::unique_ptr<db::Connection> otherPc = h.t.secondConnection();
+        std::unique_ptr<db::Transaction> held = otherPc->begin();
+        if (c.otherMemo)
+            otherPc->execute(QStringLiteral("UPDATE GOGAEK SET MEMOTOP = ? WHERE GOGAEKCOUNT = 1"),
+                             {QString::fromUtf8(c.otherMemo)}, held.get());
+        otherPc->execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {slip},
+                         held.get());
+        otherPc->execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {slip},
+                         held.get());
+        bool committed = false;
+        db::setSaveWaitHandler([&](db::SaveWait w) {
+            if (w != db::SaveWait::Begin || !held) return;
+            held->commit();
+            held.reset();
+            committed = true;
+        });
+        e->close();
+        db::setSaveWaitHandler({});
+        test::settle();
+        EXPECT_TRUE(committed);
+        EXPECT_FALSE(e->isVisible());
+        ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('\n').toStdString();
+        const QString& told = rec.messages[0];
+        EXPECT_TRUE(told.startsWith(
+            QStringLiteral("[ 자료없음 ] 전표 240510-%1%2 다른 PC에서 삭제되었습니다.")
+                .arg(slip)
+                .arg(particleAfter(QString::number(slip), Particle::Topic))))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("고친 전표 내용(전표메모)은 저장하지 않았습니다")))
+            << told.toStdString();
+        const QString stored =
+            h.conn()
+                .scalar(QStringLiteral("SELECT MEMOTOP FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
+                .toString();
+        if (c.otherMemo) {
+            EXPECT_TRUE(
+                told.contains(QStringLiteral("거래처 내용(업체 메모)도 저장하지 않았습니다")))
+                << told.toStdString();
+            EXPECT_EQ(stored, QString::fromUtf8(c.otherMemo));
+        } else {
+            EXPECT_TRUE(told.contains(QStringLiteral("거래처 내용(업체 메모)은 저장했습니다")))
+                << told.toStdString();
+            EXPECT_EQ(stored, typed);
+        }
+        ++slip;
     }
 }

@@ -269,7 +269,6 @@ TEST_F(Ranges, ALineOrSlipTotalBeyondTheRangeIsNotStored) {
         s.line.price = amount;
         s.line.amount = amount;
         s.line.kind = sales::kSaleKind;
-        s.header = money::HeaderValues::load(c(), kSaleSlip);
         return sales::saveSaleLine(c(), s);
     };
     save(600'000'000'000.0);

@@ -968,7 +968,6 @@ TEST(MarketChild, SellLines) {
         in.price = 1000;
         in.kind = sales::kSaleKind;
         save.line = sales::checkLineInput(in, QStringLiteral("1")).line;
-        save.header = money::HeaderValues::load(c, kOtherSlip);
         const sales::LineSaveResult r = sales::saveSaleLine(c, save);
         ASSERT_EQ(r.status, sales::LineSaveResult::Status::Saved);
         ASSERT_EQ(r.productKey, kApple);

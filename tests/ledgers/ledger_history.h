@@ -60,7 +60,6 @@ class LedgerHistory : public LedgerDb {
             sales::LineSave s;
             s.line = sales::checkLineInput(in, QStringLiteral("1")).line;
             s.headerKey = key;
-            s.header = money::HeaderValues::load(h.conn(), key);
             EXPECT_EQ(sales::saveSaleLine(h.conn(), s).status,
                       sales::LineSaveResult::Status::Saved);
         }
@@ -73,10 +72,6 @@ class LedgerHistory : public LedgerDb {
         c.headerKey = key;
         c.customerKey = kCustomer;
         c.headerEdits = std::move(edits);
-        c.header = money::HeaderValues::load(h.conn(), key);
-        if (c.headerEdits)
-            for (const auto& [col, v] : *c.headerEdits)
-                if (col == QStringLiteral("PANMAEDATE")) c.header.panmaeDate = v;
         sales::closeSaleSlip(h.conn(), c);
     }
 
@@ -119,7 +114,7 @@ class LedgerHistory : public LedgerDb {
             h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET MI_VAT_OC = ? WHERE "
                                             "PANMAE_TOP_COUNT = ?"),
                              {vatCorrection, key});
-        money::computePurchaseTotals(h.conn(), key, money::HeaderValues::load(h.conn(), key));
+        money::computePurchaseTotals(h.conn(), key);
         money::recomputeCustomerBalance(h.conn(), kCustomer);
         return key;
     }

@@ -121,7 +121,6 @@ TEST(ProductDeleteChild, SaveOneLineOfEach) {
         in.price = 1000;
         in.kind = sales::kSaleKind;
         s.line = sales::checkLineInput(in, QStringLiteral("1")).line;
-        s.header = money::HeaderValues::load(c, kHeader);
         const sales::LineSaveResult r = sales::saveSaleLine(c, s);
         ASSERT_EQ(r.status, sales::LineSaveResult::Status::Saved) << key;
         // The product it found, or none when the delete came first.

@@ -33,13 +33,7 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 void ensureApp() { test::ensureApp("products_form"); }
 using test::key;
 
-// Replaces the field's text as typing does.
-void retype(QLineEdit* w, const QString& text) {
-    w->setFocus();
-    w->selectAll();
-    key(w, Qt::Key_Backspace);
-    for (QChar c : text) key(w, Qt::Key_unknown, QString(c));
-}
+using test::retype;
 
 template <class T>
 T* child(QWidget* w, const char* name) {

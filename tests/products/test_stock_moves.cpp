@@ -472,7 +472,6 @@ sales::LineSaveResult sell(db::Connection& c, int header, const QString& name, d
     s.action = action;
     s.headerKey = header;
     s.lineKey = line;
-    s.header = money::HeaderValues::load(c, header);
     return sales::saveSaleLine(c, s);
 }
 

@@ -68,9 +68,7 @@ std::string paramName(const testing::TestParamInfo<Param>& i) {
 // press waits for it.
 void otherSave(test::OtherPc& other, When when, const sales::LineSave& s) {
     const test::OtherPc::Change change = [s](db::Connection& c, db::Transaction& tr) {
-        sales::LineSave full = s;
-        full.header = money::HeaderValues::load(c, tr, s.headerKey);
-        ASSERT_EQ(sales::saveSaleLine(c, tr, full, 0).status, sales::LineSaveResult::Status::Saved);
+        ASSERT_EQ(sales::saveSaleLine(c, tr, s, 0).status, sales::LineSaveResult::Status::Saved);
     };
     if (when == When::BeforePress)
         other.commit(change);
@@ -115,8 +113,7 @@ class LineChangeOtherPc : public test::PurchaseDb, public testing::WithParamInte
                               {"SAEGUM_PRINT", QStringLiteral("0")}});
         // The lines each case changes, as the editor's append writes them.
         for (int n = 0; n < 4; ++n) {
-            sales::LineSave s = lineSave(LineAction::Append, 0, row(2, 1000, 2000));
-            s.header = money::HeaderValues::load(h.conn(), kSlip);
+            const sales::LineSave s = lineSave(LineAction::Append, 0, row(2, 1000, 2000));
             lines.push_back(sales::saveSaleLine(h.conn(), s).lineKey);
         }
         expectRecount();

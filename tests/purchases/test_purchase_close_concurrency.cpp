@@ -50,7 +50,6 @@ TEST(PurchaseCloseChild, CloseInARow) {
         close.family = sales::SlipFamily::Purchase;
         close.headerKey = key;
         close.customerKey = kSupplier;
-        close.header = money::HeaderValues::load(c, key);
         try {
             const sales::SlipCloseResult r = sales::closeSaleSlip(c, close);
             ASSERT_FALSE(r.slipGone);

@@ -243,15 +243,19 @@ TEST_F(PurchaseEditor, TheCloseWritesOnlyWhatTheSlipsStateAsks) {
         EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), before);
         EXPECT_FALSE(top.editing());
     }
-    // Deleted by another PC: the message, nothing re-created.
+    // Deleted by another PC: the message naming the slip as the editor shows
+    // it, nothing re-created.
     {
         std::unique_ptr<TMaeIB_IN_Form> e(editorOnSlip(104));
         e->ui->lb_1->setText(TMaeIB_IN_Form::kEdited);
         auto other = h.t.secondConnection();
         other->execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 104"));
         other->execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 104"));
+        rec.messages.clear();
         e->close();
-        EXPECT_TRUE(rec.messages.contains(customers::hub::kSlipGoneMessage));
+        ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('\n').toStdString();
+        EXPECT_EQ(rec.messages[0],
+                  QStringLiteral("[ 자료없음 ] 이 2024-05-10 전표는 다른 PC에서 삭제되었습니다."));
         EXPECT_EQ(h.conn()
                       .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 104"))
                       .toInt(),

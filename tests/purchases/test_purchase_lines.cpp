@@ -67,11 +67,6 @@ LineSaveResult saveOn(db::Connection& c, int header, LineAction action, const Li
     s.action = action;
     s.headerKey = header;
     s.lineKey = lineKey;
-    const bool stored =
-        c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                 {header})
-            .toInt() == 1;
-    if (stored) s.header = money::HeaderValues::load(c, header);
     return saveSaleLine(c, s);
 }
 

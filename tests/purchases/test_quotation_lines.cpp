@@ -73,7 +73,6 @@ class QuotationLines : public ::testing::Test {
         close.family = SlipFamily::Quotation;
         close.headerKey = kHeader;
         close.customerKey = kCustomer;
-        close.header = money::HeaderValues::load(c(), kHeader);
         return close;
     }
 
@@ -86,10 +85,6 @@ class QuotationLines : public ::testing::Test {
         s.lineKey = lineKey;
         s.titleItem = item;
         s.line = in;
-        if (c().scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                       {headerKey})
-                .toInt() == 1)
-            s.header = money::HeaderValues::load(c(), headerKey);
         return saveSaleLine(c(), s);
     }
     QVariant line(int key, const char* column) {
@@ -347,7 +342,7 @@ TEST_F(QuotationLines, GoneSlipOrLineWritesNothing) {
     EXPECT_EQ(save(LineAction::Append, row(QStringLiteral("배"), 1, 1)).status,
               LineSaveResult::Status::SlipGone);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAE")), 0);
-    EXPECT_TRUE(purchases::changeQuotationKind(c(), kHeader, 1, {}).slipGone);
+    EXPECT_TRUE(purchases::changeQuotationKind(c(), kHeader, 1).slipGone);
 }
 
 TEST_F(QuotationLines, TitleChangeRewritesHeaderLinesAndRemarks) {
@@ -379,8 +374,7 @@ TEST_F(QuotationLines, TitleChangeRewritesHeaderLinesAndRemarks) {
         SCOPED_TRACE(k.item);
         c().execute(QStringLiteral("UPDATE PANMAETOP SET BIGO_1 = ?, BIGO_2 = ?"),
                     {QString::fromUtf8(k.bigo1Before), QString::fromUtf8(k.bigo2Before)});
-        const purchases::KindChangeResult r = purchases::changeQuotationKind(
-            c(), kHeader, k.item, money::HeaderValues::load(c(), kHeader));
+        const purchases::KindChangeResult r = purchases::changeQuotationKind(c(), kHeader, k.item);
         EXPECT_FALSE(r.slipGone);
         EXPECT_EQ(header("JUNPU_GUBUN").toInt(), k.kind);
         EXPECT_EQ(header("JUNPU_GUBUN_S").toString(), QString::fromUtf8(k.kindText));
@@ -394,7 +388,7 @@ TEST_F(QuotationLines, TitleChangeRewritesHeaderLinesAndRemarks) {
     }
     // No title: only the totals.
     c().execute(QStringLiteral("UPDATE PANMAETOP SET TOPGITAS3 = '세별도'"));
-    purchases::changeQuotationKind(c(), kHeader, -1, money::HeaderValues::load(c(), kHeader));
+    purchases::changeQuotationKind(c(), kHeader, -1);
     EXPECT_EQ(header("JUNPU_GUBUN").toInt(), 20000);
     EXPECT_EQ(header("PANMAEPAY").toDouble(), 3300);
 }
@@ -412,8 +406,7 @@ TEST_F(QuotationLines, AFailingHeaderUpdateLeavesEverythingAsItWas) {
         QStringLiteral("CREATE TRIGGER T_TEST_HEADER FOR PANMAETOP BEFORE UPDATE AS "
                        "BEGIN EXCEPTION E_TEST_HEADER; END"));
     c().clearStatementCache();
-    EXPECT_ANY_THROW(purchases::changeQuotationKind(c(), kHeader, 1,
-                                                    money::HeaderValues::load(c(), kHeader)));
+    EXPECT_ANY_THROW(purchases::changeQuotationKind(c(), kHeader, 1));
     EXPECT_EQ(line(first, "SAE_GUBUN").toInt(), 9);
     EXPECT_EQ(line(first, "SAEBU_GIBUN_NAME").toString(), QStringLiteral("견적"));
     EXPECT_ANY_THROW(save(LineAction::Append, row(QStringLiteral("나"), 1, 1000)));

@@ -273,8 +273,7 @@ TEST_F(QuotationPrint, BothPrintsStateWhatTheTotalsStored) {
                       {"DCPAY", 5.0}},
                      amounts);
                 amounts.clear();  // the lines stay from the first
-                money::computeQuotationTotals(h.conn(), 500,
-                                              money::HeaderValues::load(h.conn(), 500));
+                money::computeQuotationTotals(h.conn(), 500);
                 const db::Row stored =
                     h.conn()
                         .select(QStringLiteral("SELECT PANMAEPAY, TOPGITAN2, TOPGITAN1, "

@@ -298,12 +298,10 @@ TEST(MonthSums, ExactAfterAHugeSlipCameAndWent) {
         sales::LineSave s;
         s.line = sales::checkLineInput(in, QString()).line;
         s.headerKey = key;
-        s.header = money::HeaderValues::load(c, key);
         ASSERT_EQ(sales::saveSaleLine(c, s).status, sales::LineSaveResult::Status::Saved);
         sales::SlipClose close;
         close.headerKey = key;
         close.customerKey = 7;
-        close.header = money::HeaderValues::load(c, key);
         sales::closeSaleSlip(c, close);
     };
     auto collection = [&](int key, const QDate& date, double amount) {
@@ -412,7 +410,6 @@ TEST(MonthSums, EngineActionsInARandomOrderKeepThemAndTheBalances) {
         close.customerKey = h.rows[0][1].toInt();
         close.family =
             h.rows[0][0].toInt() == 6 ? sales::SlipFamily::Purchase : sales::SlipFamily::Sale;
-        close.header = money::HeaderValues::load(c, key);
         close.earlierDates = std::move(earlier);
         sales::closeSaleSlip(c, close);
     };
@@ -437,7 +434,6 @@ TEST(MonthSums, EngineActionsInARandomOrderKeepThemAndTheBalances) {
         s.lineKey = lineKey;
         s.line = sales::checkLineInput(in, QString(), family).line;
         s.headerKey = key;
-        s.header = money::HeaderValues::load(c, key);
         // A line that takes its slip past the ceiling is refused as the
         // editor shows it, and nothing of it stays.
         try {

@@ -77,7 +77,6 @@ void closeSale(db::Connection& c, int key, int customer = kCustomer) {
     sales::SlipClose close;
     close.headerKey = key;
     close.customerKey = customer;
-    close.header = money::HeaderValues::load(c, key);
     sales::closeSaleSlip(c, close);
 }
 
@@ -256,9 +255,7 @@ TEST(BalanceWalks, EachSaveLeavesWhatTheWholeWalkLeaves) {
         {"a sale moved later by a post, then its VAT mode changed", "",
          [day](auto& c) {
              movedByAPost(c, 105, day.addDays(10));
-             money::HeaderValues h = money::HeaderValues::load(c, 105);
-             h.vatMode = QStringLiteral("세별도");
-             sales::changeVatMode(c, 105, sales::SlipFamily::Sale, h);
+             sales::changeVatMode(c, 105, sales::SlipFamily::Sale, QStringLiteral("세별도"));
          }},
         {"a sale moved to another customer by a post, then each settled", "",
          [](auto& c) {

@@ -629,7 +629,6 @@ TEST(BulkDeleteLocksChild, ClosesAndDeletes) {
             // it; a slip the other PC deleted first is not closed.
             bool there = true;
             try {
-                close.header = money::HeaderValues::load(c, close.headerKey);
             } catch (const vimbo::Error&) {
                 there = c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
                                                 "PANMAE_TOP_COUNT = ?"),

@@ -73,7 +73,6 @@ LineSaveResult appendLine(db::Connection& c, int header, double quantity) {
     s.action = LineAction::Append;
     s.headerKey = header;
     s.line = checkLineInput(in, QStringLiteral("1")).line;
-    s.header = money::HeaderValues::load(c, header);
     return saveSaleLine(c, s);
 }
 
@@ -109,7 +108,6 @@ TEST(DeleteWhileSavingChild, Work) {
         SlipClose close;
         close.headerKey = kSaved;
         close.customerKey = kCustomer;
-        close.header = money::HeaderValues::load(c, kSaved);
         took.start();
         EXPECT_EQ(closeSaleSlip(c, close).lines, kLines);
         checkTook("close");

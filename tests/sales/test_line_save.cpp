@@ -73,11 +73,6 @@ LineSaveResult saveOn(db::Connection& c, int header, LineAction action, const Li
     s.action = action;
     s.headerKey = header;
     s.lineKey = lineKey;
-    const bool stored =
-        c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                 {header})
-            .toInt() == 1;
-    if (stored) s.header = money::HeaderValues::load(c, header);
     return saveSaleLine(c, s);
 }
 
@@ -184,7 +179,6 @@ TEST_F(LineSaveTest, ReturnLineFromANegativeQuantity) {
     LineSave s;
     s.headerKey = kHeader;
     s.line = chk.line;
-    s.header = money::HeaderValues::load(c(), kHeader);
     const LineSaveResult r = saveSaleLine(c(), s);
     ASSERT_EQ(r.status, LineSaveResult::Status::Saved);
     EXPECT_EQ(r.productKey, 1);
@@ -720,7 +714,6 @@ TEST_F(LineSaveTest, AChangeWritesTheClerksItemsOverTheLineAsStored) {
         s.lineKey = line;
         s.line = checkLineInput(typed, QStringLiteral("1")).line;
         s.asRead = asRead;
-        s.header = money::HeaderValues::load(c(), kHeader);
         if (k.refused) {
             try {
                 saveSaleLine(c(), s);

@@ -315,7 +315,6 @@ std::vector<std::pair<const char*, std::function<void()>>> customerPeriodRoutine
         sales::SlipClose close;
         close.headerKey = key;
         close.customerKey = 1;
-        close.header = money::HeaderValues::load(c, key);
         sales::closeSaleSlip(c, close);
     });
     out.emplace_back("customer window's slip list", [] {

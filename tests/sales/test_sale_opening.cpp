@@ -265,8 +265,7 @@ TEST_F(SaleOpening, TheMoneyDialogOfAnInvoicedSlipNamesItsInvoice) {
         else
             slip(key, {});
         // Its totals as the issue left them, before the invoice holds it.
-        if (c.kind == 5)
-            money::computeSaleTotals(h.conn(), key, money::HeaderValues::load(h.conn(), key));
+        if (c.kind == 5) money::computeSaleTotals(h.conn(), key);
         for (auto it = c.cols.begin(); it != c.cols.end(); ++it)
             test::executeAsInvoicePath(
                 h.conn(),

@@ -123,7 +123,6 @@ TEST(SlipCloseWalk, AWholeWalkAfterTheCloseFindsNothingToWrite) {
         } else if (k.movedTo.isValid()) {
             close.headerEdits = ColumnValues{{QStringLiteral("PANMAEDATE"), k.movedTo}};
         }
-        close.header = money::HeaderValues::load(c, k.slip);
         c.clearStatementCache();
         const SlipCloseResult r = closeSaleSlip(c, close);
         EXPECT_EQ(r.deleted, k.lineAmount == 0);
@@ -245,7 +244,6 @@ TEST(SlipCloseWalkChild, CloseASlipBetween) {
     SlipClose close;
     close.headerKey = key;
     close.customerKey = kCustomer;
-    close.header = money::HeaderValues::load(c, key);
     EXPECT_EQ(closeSaleSlip(c, close).lines, 1);
     EXPECT_TRUE(child.messages.messages.isEmpty())
         << child.messages.messages.join('\n').toStdString();

@@ -119,9 +119,7 @@ TEST(SlipRules, AChosenVatModeWritesTheTotalsAndTheReceivableOrNothing) {
                            "1000, 10000)"),
             {key * 10, key});
         h.conn().execute(QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = -1 WHERE GOGAEKCOUNT = 1"));
-        money::HeaderValues header = money::HeaderValues::load(h.conn(), key);
-        header.vatMode = QString::fromUtf8(c.chosen);
-        const VatModeChange r = changeVatMode(h.conn(), key, c.family, header);
+        const VatModeChange r = changeVatMode(h.conn(), key, c.family, QString::fromUtf8(c.chosen));
         EXPECT_FALSE(r.slipGone);
         EXPECT_EQ(r.totals.has_value(), c.written);
         const db::Row row = storedVat(h.conn(), key);
@@ -141,9 +139,7 @@ TEST(SlipRules, AChosenVatModeWritesTheTotalsAndTheReceivableOrNothing) {
         EXPECT_EQ(row[3].toString(), QStringLiteral("수정"));
         EXPECT_NE(receivable, -1);  // walked in the same transaction
     }
-    money::HeaderValues header;
-    header.vatMode = QStringLiteral("세별도");
-    EXPECT_TRUE(changeVatMode(h.conn(), 999, SlipFamily::Sale, header).slipGone);
+    EXPECT_TRUE(changeVatMode(h.conn(), 999, SlipFamily::Sale, QStringLiteral("세별도")).slipGone);
 }
 
 TEST(SlipRules, ALineLoadsBackByItsKind) {

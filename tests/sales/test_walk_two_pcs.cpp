@@ -72,7 +72,6 @@ void closeSale(db::Connection& c, int key, int customer) {
     sales::SlipClose close;
     close.headerKey = key;
     close.customerKey = customer;
-    close.header = money::HeaderValues::load(c, key);
     sales::closeSaleSlip(c, close);
 }
 
@@ -125,9 +124,7 @@ bool serve(db::Connection& c, const QStringList& a) {
         in.accountNumber = QStringLiteral("*사무실내 현금");
         col::close(c, in);
     } else if (verb == QLatin1String("vat")) {
-        money::HeaderValues h = money::HeaderValues::load(c, n(2));
-        h.vatMode = a.value(3);
-        sales::changeVatMode(c, n(2), sales::SlipFamily::Sale, h);
+        sales::changeVatMode(c, n(2), sales::SlipFamily::Sale, a.value(3));
     } else if (verb == QLatin1String("pallet")) {
         sales::pallets::saveNew(c, n(2), {d(3), n(4), n(5), QString()});
     } else {

@@ -18,7 +18,6 @@ inline void saveLineWithoutClose(db::Connection& c, int headerKey, double price)
     sales::LineSave save;
     save.line = sales::checkLineInput(in, QStringLiteral("1")).line;
     save.headerKey = headerKey;
-    save.header = money::HeaderValues::load(c, headerKey);
     ASSERT_EQ(sales::saveSaleLine(c, save).status, sales::LineSaveResult::Status::Saved);
 }
 

@@ -83,6 +83,14 @@ inline void key(QWidget* w, Qt::Key k, const QString& text = QString()) {
     QApplication::sendEvent(w, &release);
 }
 
+// Replaces a field's text as typing does: focus, select all, erase, type.
+inline void retype(QLineEdit* w, const QString& text) {
+    w->setFocus();
+    w->selectAll();
+    key(w, Qt::Key_Backspace);
+    for (QChar c : text) key(w, Qt::Key_unknown, QString(c));
+}
+
 // A text typed key by key, each key carrying its character.
 inline void typeKeys(QWidget* w, const QString& keys) {
     for (const QChar c : keys) key(w, Qt::Key(c.toUpper().unicode()), QString(c));

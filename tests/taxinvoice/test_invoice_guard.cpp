@@ -510,13 +510,6 @@ TEST_F(InvoiceGuard, TheBalanceWalkTheCostPassAndARenamePassOverHeldSlips) {
 // Each writer on each kind of hold: refused and unchanged, or written.
 TEST_F(InvoiceGuard, EveryWriterIsRefusedOnAHeldSlipAndWritesAFreeOne) {
     settings::setLanCon1(QStringLiteral("P_SAUPJA_GUBUN12"), QStringLiteral("1"));
-    auto headerValues = [&](int key, const QString& mode) {
-        auto tr = c().begin();
-        money::HeaderValues v = money::HeaderValues::load(c(), *tr, key);
-        tr->commit();
-        v.vatMode = mode;
-        return v;
-    };
     const struct {
         const char* name;
         std::function<void(int)> write;
@@ -534,13 +527,11 @@ TEST_F(InvoiceGuard, EveryWriterIsRefusedOnAHeldSlipAndWritesAFreeOne) {
              close.customerKey = kCustomer;
              close.headerEdits = sales::ColumnValues{
                  {QStringLiteral("PANMAEDATE"), QDateTime(QDate(2024, 6, 1), QTime())}};
-             close.header = headerValues(k, QStringLiteral("면세"));
              sales::closeSaleSlip(c(), close);
          }},
         {"VAT mode box",
          [&](int k) {
-             sales::changeVatMode(c(), k, sales::SlipFamily::Sale,
-                                  headerValues(k, QStringLiteral("세별도")));
+             sales::changeVatMode(c(), k, sales::SlipFamily::Sale, QStringLiteral("세별도"));
          }},
         {"VAT switch", [&](int k) { sales::switchToVatAdded(c(), k, sales::SlipFamily::Sale); }},
         {"수금 결제[F5]",
@@ -562,7 +553,6 @@ TEST_F(InvoiceGuard, EveryWriterIsRefusedOnAHeldSlipAndWritesAFreeOne) {
              s.line.quantity = 5;
              s.line.price = 500;
              s.line.amount = 2500;
-             s.header = headerValues(k, QStringLiteral("면세"));
              sales::saveSaleLine(c(), s);
          }},
         {"branch link",

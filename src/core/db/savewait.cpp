@@ -65,6 +65,11 @@ void SaveWaitSign::step() {
     handler()(std::exchange(shown_, true) ? SaveWait::Step : SaveWait::Begin);
 }
 
+bool gaveUpWaiting(const std::exception& e) {
+    // The runner and the waiting save retry every other conflict.
+    return dynamic_cast<const UpdateConflictError*>(&e) != nullptr;
+}
+
 void saveWaitingForHeldTables(Connection& conn,
                               const std::function<void(Transaction&, bool again)>& write) {
     TxOptions step;

@@ -17,6 +17,7 @@
 // The runner's routines read afresh on each run and run again instead; those
 // that write what a window read refuse the same way on a run after a wait.
 #include <QtGlobal>
+#include <exception>
 #include <functional>
 
 namespace vimbo::db {
@@ -61,6 +62,11 @@ class SaveWaitSign {
   private:
     bool shown_ = false;
 };
+
+// Whether an error that reached a window is a save that gave up waiting for
+// another PC (kBusyElsewhereMessage): its transaction rolled back and nothing
+// was written, so the window keeps what the clerk typed for a second press.
+bool gaveUpWaiting(const std::exception& e);
 
 // Runs write in a transaction of its own and commits it, waiting as above.
 // write may run more than once; it only writes. again is false on the first

@@ -38,6 +38,9 @@ using ValueOf = std::function<QVariant(const QString& column)>;
 // timestamp by its day), and NULL alike with an empty text or empty bytes.
 bool sameStoredValue(const QVariant& a, const QVariant& b);
 
+// The title the windows give a column (empty when none).
+QString columnTitle(const QString& table, const QString& column);
+
 // The columns every save stamps (who, how, when): never compared nor named.
 bool isStampColumn(const QString& column);
 

@@ -752,15 +752,17 @@ void TMain_Form::bt_TopSaeBuClick() {
 
 namespace {
 
-using TotalsFn = money::TotalsResult (*)(db::Connection&, int, const money::HeaderValues&);
+using TotalsFn = money::TotalsResult (*)(db::Connection&, int);
 
 void runTotals(TotalsFn compute) {
     db::Dataset* top = shared("PanTop_Query1");
     if (!onRow(top) && !(top && top->editing())) return;
     const int key = top->integer(QStringLiteral("PANMAE_TOP_COUNT"));
     ui::runGuarded([&] {
-        const money::TotalsResult r =
-            compute(*DM1->pFIBDatabase1, key, money::HeaderValues::fromDataset(*top));
+        // The totals derive from the header as stored: what was typed into it
+        // is stored first.
+        if (top->editing()) top->post();
+        const money::TotalsResult r = compute(*DM1->pFIBDatabase1, key);
         money::applyTotals(*top, key, r);
         if (db::Dataset* lines = shared("SaeBu_Query1")) {
             if (lines->isOpen()) lines->close();

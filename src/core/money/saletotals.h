@@ -12,8 +12,16 @@
 //   TMain_Form.RzBitBtn23Click  computePurchaseTotals   "구매_계산"    purchasetotals.h
 //   TMain_Form.RzBitBtn24Click  computeQuotationTotals  "견적_계산"    purchasetotals.h
 //
-// A handler passes HeaderValues::fromDataset(*DM1->dataset("PanTop_Query1")),
-// then applyTotals(on that dataset) and reopens SaeBu_Query1.
+// A handler posts the header dataset's typed edits first, then computes and
+// applies the totals (applyTotals) and reopens SaeBu_Query1.
+//
+// Every figure the totals write (the lines' numbers, dates and VAT columns,
+// the header's total, receivable and payable, running receivable, profit,
+// name, amount in words) is computed from the header as stored, read under
+// its lock inside the totals' transaction: a caller writes the clerk's
+// changed items first in that transaction. No window's copy of the header
+// reaches them, so a payment or date another PC stored since a window read
+// the slip is never written over.
 #include <QString>
 #include <QVariant>
 #include <utility>
@@ -23,34 +31,6 @@
 #include "core/db/fbconnection.h"
 
 namespace vimbo::money {
-
-// The header values the totals read, as the entry window holds them while the
-// header is being edited (not yet posted). Empty (an invalid QVariant) and 0
-// differ where a rule says "when the column is empty".
-struct HeaderValues {
-    QVariant panmaeDate;       // PANMAEDATE: QDate, QDateTime or "YYYY-MM-DD"
-    QVariant panmaeName;       // PANMAENAME
-    QVariant junpuGubunS;      // JUNPU_GUBUN_S, kind text
-    QVariant topChamgoGubunS;  // TOP_CHAMGO_GUBUN_S, slip category name
-    QVariant changgoIntS;      // JAEPUM_SAEBU_CHANGGO_INT_S, warehouse name
-    QVariant vatMode;          // TOPGITAS3: "면세", "세별도", "세포함", "영세"
-    QVariant topGitaN3;        // TOPGITAN3, running receivable before the slip
-    QVariant ibgumPay1;        // IBGUM_PAY1, amount collected
-    QVariant dcPay;            // DCPAY
-    QVariant dcPay1;           // DCPAY_1, sale discount
-    QVariant dcPay2;           // DCPAY_2, purchase discount
-    QVariant maeibMisuPay;     // MAEIB_MISU_PAY, amount paid out
-    QVariant miVatOc;          // MI_VAT_OC, purchase VAT correction
-    QVariant miGongOc;         // MI_GONG_OC
-    QVariant topGitapay4Per;   // TOP_GITAPAY4_PER, profit rate
-
-    // The current row of a header dataset, its unposted edits included.
-    static HeaderValues fromDataset(const db::Dataset& header);
-    // The header as stored (for callers that posted it first).
-    static HeaderValues load(db::Connection& conn, int headerKey);
-    // The header as the caller's transaction sees it, a row it inserted included.
-    static HeaderValues load(db::Connection& conn, db::Transaction& tr, int headerKey);
-};
 
 struct TotalsResult {
     double total = 0;   // T
@@ -69,12 +49,12 @@ struct TotalsResult {
 // texts or VAT columns change. Reads P_GITA_13 and P_SUN_CHECK of LAN_CON1,
 // the session's working date and user name. Throws MoneyError when the header
 // row does not exist.
-// Each totals routine comes in two forms: (conn, headerKey, …) in a
-// transaction of its own under db::runInTransaction, and (conn, tr, …) inside
-// the caller's transaction, neither committing nor retrying.
-TotalsResult computeSaleTotals(db::Connection& conn, int headerKey, const HeaderValues& current);
-TotalsResult computeSaleTotals(db::Connection& conn, db::Transaction& tr, int headerKey,
-                               const HeaderValues& current);
+// Each totals routine comes in two forms: (conn, headerKey) in a transaction
+// of its own under db::runInTransaction, the slip's customer held first; and
+// (conn, tr, headerKey) inside the caller's transaction (which holds the
+// customer), neither committing nor retrying.
+TotalsResult computeSaleTotals(db::Connection& conn, int headerKey);
+TotalsResult computeSaleTotals(db::Connection& conn, db::Transaction& tr, int headerKey);
 
 // Puts the written header values into a header dataset standing on the slip:
 // a row being edited takes them and is posted (the totals always leave the

@@ -1,24 +1,22 @@
 // Sale, purchase and quotation slip totals: one routine with the differences
 // of the three kinds in one place.
-#include <QStringList>
 #include <cmath>
-#include <functional>
 #include <optional>
 
 #include "core/db/codec.h"
 #include "core/db/sinceread.h"
+#include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "core/money/detail.h"
 #include "core/money/purchasetotals.h"
 #include "core/money/rounding.h"
 #include "core/money/saletotals.h"
-#include "core/numbers.h"
 #include "core/money/vatsplit.h"
+#include "core/numbers.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
-#include "core/money/balance.h"
 
 namespace vimbo::money {
 
@@ -84,23 +82,60 @@ QString slipName(const QString& first, int lines) {
     return codec::cutToBytes(first, kSlipNameBytes - codec::byteLength(suffix)) + suffix;
 }
 
+// The header values the totals read, as stored. Empty (an invalid QVariant)
+// and 0 differ where a rule says "when the column is empty".
+struct HeaderValues {
+    QVariant panmaeDate;       // PANMAEDATE
+    QVariant panmaeName;       // PANMAENAME
+    QVariant junpuGubunS;      // JUNPU_GUBUN_S, kind text
+    QVariant topChamgoGubunS;  // TOP_CHAMGO_GUBUN_S, slip category name
+    QVariant changgoIntS;      // JAEPUM_SAEBU_CHANGGO_INT_S, warehouse name
+    QVariant vatMode;          // TOPGITAS3: "면세", "세별도", "세포함", "영세"
+    QVariant topGitaN3;        // TOPGITAN3, running receivable before the slip
+    QVariant ibgumPay1;        // IBGUM_PAY1, amount collected
+    QVariant dcPay;            // DCPAY
+    QVariant dcPay1;           // DCPAY_1, sale discount
+    QVariant dcPay2;           // DCPAY_2, purchase discount
+    QVariant maeibMisuPay;     // MAEIB_MISU_PAY, amount paid out
+    QVariant miVatOc;          // MI_VAT_OC, purchase VAT correction
+    QVariant miGongOc;         // MI_GONG_OC
+};
+
+// The header as stored, locked for the rest of tr: what the totals write
+// derives from it, so nothing changes it before they write.
+HeaderValues lockedHeader(db::Connection& conn, db::Transaction& tr, int headerKey) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT PANMAEDATE, PANMAENAME, JUNPU_GUBUN_S, TOP_CHAMGO_GUBUN_S, "
+                       "JAEPUM_SAEBU_CHANGGO_INT_S, TOPGITAS3, TOPGITAN3, IBGUM_PAY1, DCPAY, "
+                       "DCPAY_1, DCPAY_2, MAEIB_MISU_PAY, MI_VAT_OC, MI_GONG_OC FROM PANMAETOP "
+                       "WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+        {headerKey}, &tr);
+    if (r.rows.empty())
+        throw MoneyError(QStringLiteral("[자료 없음] 합계를 계산할 전표가 없습니다. (전표번호 %1)")
+                             .arg(headerKey));
+    const db::Row& v = r.rows[0];
+    return HeaderValues{v[0], v[1], v[2], v[3],  v[4],  v[5],  v[6],
+                        v[7], v[8], v[9], v[10], v[11], v[12], v[13]};
+}
+
 // With callerTr the work runs inside the caller's transaction; otherwise in
 // one of its own under the runner.
 TotalsResult computeTotals(db::Connection& conn, db::Transaction* callerTr, int headerKey,
-                           const HeaderValues& h, Family family) {
+                           Family family) {
     const QString gita13 = settings::lanCon1(QStringLiteral("P_GITA_13")).trimmed();
     const QString sunCheck = settings::lanCon1(QStringLiteral("P_SUN_CHECK")).trimmed();
-    const QString vatMode = text(h.vatMode);
-    const QString kindText = text(h.junpuGubunS);
-    const QDate storedDate = dateOf(h.panmaeDate);
-    // The lines take the header's date; an empty header date becomes the
-    // working date before the lines are compared, not after.
-    const QVariant slipDate = storedDate.isValid() ? h.panmaeDate : QVariant(workingDate(conn));
-    const QDate slipDay = dateOf(slipDate);
 
     TotalsResult res;
     const auto work = [&](db::Transaction& tr) {
         res = TotalsResult{};
+        const HeaderValues h = lockedHeader(conn, tr, headerKey);
+        const QString vatMode = text(h.vatMode);
+        const QString kindText = text(h.junpuGubunS);
+        const QDate storedDate = dateOf(h.panmaeDate);
+        // The lines take the header's date; an empty header date becomes the
+        // working date before the lines are compared, not after.
+        const QVariant slipDate = storedDate.isValid() ? h.panmaeDate : QVariant(workingDate(conn));
+        const QDate slipDay = dateOf(slipDate);
         db::QueryResult q = conn.select(
             QStringLiteral(
                 "SELECT PANMAE_COUNT, PANMAE_NO, PANMAEDATE, S_JUNPU_GUBUN_S, "
@@ -292,90 +327,28 @@ QVariant TotalsResult::value(const QString& column) const {
     return {};
 }
 
-namespace {
-const char* const kHeaderColumns[] = {"PANMAEDATE",
-                                      "PANMAENAME",
-                                      "JUNPU_GUBUN_S",
-                                      "TOP_CHAMGO_GUBUN_S",
-                                      "JAEPUM_SAEBU_CHANGGO_INT_S",
-                                      "TOPGITAS3",
-                                      "TOPGITAN3",
-                                      "IBGUM_PAY1",
-                                      "DCPAY",
-                                      "DCPAY_1",
-                                      "DCPAY_2",
-                                      "MAEIB_MISU_PAY",
-                                      "MI_VAT_OC",
-                                      "MI_GONG_OC",
-                                      "TOP_GITAPAY4_PER"};
-
-HeaderValues fromValues(const std::function<QVariant(const QString&)>& get) {
-    HeaderValues h;
-    QVariant* fields[] = {&h.panmaeDate,  &h.panmaeName, &h.junpuGubunS,   &h.topChamgoGubunS,
-                          &h.changgoIntS, &h.vatMode,    &h.topGitaN3,     &h.ibgumPay1,
-                          &h.dcPay,       &h.dcPay1,     &h.dcPay2,        &h.maeibMisuPay,
-                          &h.miVatOc,     &h.miGongOc,   &h.topGitapay4Per};
-    for (size_t i = 0; i < std::size(kHeaderColumns); ++i)
-        *fields[i] = get(QString::fromLatin1(kHeaderColumns[i]));
-    return h;
-}
-}  // namespace
-
-HeaderValues HeaderValues::fromDataset(const db::Dataset& header) {
-    return fromValues(
-        [&](const QString& c) { return header.hasField(c) ? header.value(c) : QVariant(); });
+TotalsResult computeSaleTotals(db::Connection& conn, int headerKey) {
+    return computeTotals(conn, nullptr, headerKey, Family::Sale);
 }
 
-namespace {
-HeaderValues loadHeader(db::Connection& conn, db::Transaction* tr, int headerKey) {
-    QStringList cols;
-    for (const char* c : kHeaderColumns) cols << QString::fromLatin1(c);
-    db::QueryResult r =
-        conn.select(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
-                        .arg(cols.join(QStringLiteral(", "))),
-                    {headerKey}, tr);
-    if (r.rows.empty())
-        throw MoneyError(QStringLiteral("[자료 없음] 합계를 계산할 전표가 없습니다. (전표번호 %1)")
-                             .arg(headerKey));
-    return fromValues([&](const QString& c) { return r.value(0, c); });
-}
-}  // namespace
-
-HeaderValues HeaderValues::load(db::Connection& conn, int headerKey) {
-    return loadHeader(conn, nullptr, headerKey);
+TotalsResult computeSaleTotals(db::Connection& conn, db::Transaction& tr, int headerKey) {
+    return computeTotals(conn, &tr, headerKey, Family::Sale);
 }
 
-HeaderValues HeaderValues::load(db::Connection& conn, db::Transaction& tr, int headerKey) {
-    return loadHeader(conn, &tr, headerKey);
+TotalsResult computePurchaseTotals(db::Connection& conn, int headerKey) {
+    return computeTotals(conn, nullptr, headerKey, Family::Purchase);
 }
 
-TotalsResult computeSaleTotals(db::Connection& conn, int headerKey, const HeaderValues& current) {
-    return computeTotals(conn, nullptr, headerKey, current, Family::Sale);
+TotalsResult computePurchaseTotals(db::Connection& conn, db::Transaction& tr, int headerKey) {
+    return computeTotals(conn, &tr, headerKey, Family::Purchase);
 }
 
-TotalsResult computeSaleTotals(db::Connection& conn, db::Transaction& tr, int headerKey,
-                               const HeaderValues& current) {
-    return computeTotals(conn, &tr, headerKey, current, Family::Sale);
+TotalsResult computeQuotationTotals(db::Connection& conn, int headerKey) {
+    return computeTotals(conn, nullptr, headerKey, Family::Quotation);
 }
 
-TotalsResult computePurchaseTotals(db::Connection& conn, int headerKey,
-                                   const HeaderValues& current) {
-    return computeTotals(conn, nullptr, headerKey, current, Family::Purchase);
-}
-
-TotalsResult computePurchaseTotals(db::Connection& conn, db::Transaction& tr, int headerKey,
-                                   const HeaderValues& current) {
-    return computeTotals(conn, &tr, headerKey, current, Family::Purchase);
-}
-
-TotalsResult computeQuotationTotals(db::Connection& conn, int headerKey,
-                                    const HeaderValues& current) {
-    return computeTotals(conn, nullptr, headerKey, current, Family::Quotation);
-}
-
-TotalsResult computeQuotationTotals(db::Connection& conn, db::Transaction& tr, int headerKey,
-                                    const HeaderValues& current) {
-    return computeTotals(conn, &tr, headerKey, current, Family::Quotation);
+TotalsResult computeQuotationTotals(db::Connection& conn, db::Transaction& tr, int headerKey) {
+    return computeTotals(conn, &tr, headerKey, Family::Quotation);
 }
 
 void applyTotals(db::Dataset& header, int headerKey, const TotalsResult& result) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/db/dataset.h"
+#include "core/db/savewait.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/mainform/mainform.h"
@@ -450,6 +451,13 @@ void TPanMae_Hang_Form::FormCloseQuery() {
         keepOpen_ = true;
         ui::showError(refusal, ui::Icon::Error);
     } catch (const std::exception& e) {
+        if (db::gaveUpWaiting(e)) {
+            // Nothing was written: the dialog stays with what was typed.
+            closed_ = false;
+            keepOpen_ = true;
+            ui::showSaveGivenUp(e);
+            return;
+        }
         // Nothing stays: the transaction rolled back.
         ui::showError(e, ui::Icon::Error);
     }

@@ -194,8 +194,7 @@ void TGeun_IN_Form::RzComboBox2Change() {
         if (key == 0) return;
         // What was typed into the header goes in first.
         if (top_->editing()) top_->post();
-        const KindChangeResult r = changeQuotationKind(*DM1->pFIBDatabase1, key, item,
-                                                       money::HeaderValues::fromDataset(*top_));
+        const KindChangeResult r = changeQuotationKind(*DM1->pFIBDatabase1, key, item);
         if (r.slipGone) {
             ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
             return;

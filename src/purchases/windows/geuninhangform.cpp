@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/db/dataset.h"
+#include "core/db/savewait.h"
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/ui/typedfigure.h"
@@ -131,7 +132,7 @@ TGeun_IN_Hang_Form::TGeun_IN_Hang_Form(QWidget* parent) : QDialog(parent) {
         DateEdit1->setText(storedDate_);
         sales::setNumber(n_Hap, top->number(QStringLiteral("IBGUM_PAY1")));
         for (const QString& c : depositColumns()) asRead_.emplace_back(c, top->value(c));
-        shown_ = {amountOf(CurrencyEdit1), amountOf(CurrencyEdit_DC), amountOf(n_Hap), storedDate_};
+        shown_ = {amountOf(CurrencyEdit1), amountOf(CurrencyEdit_DC), storedDate_};
     }
     ui::prepareWindow(this);
 }
@@ -151,7 +152,6 @@ void TGeun_IN_Hang_Form::FormCloseQuery() {
         InteriorDeposit d;
         d.deposit = amountOf(CurrencyEdit1);
         d.discount = amountOf(CurrencyEdit_DC);
-        d.balance = amountOf(n_Hap);
         d.date = DateEdit1->text().trimmed();
         // Only a whole date is stored; a half-typed one keeps the stored date.
         if (!d.date.isEmpty() && !QDate::fromString(d.date, Qt::ISODate).isValid()) {
@@ -184,13 +184,15 @@ void TGeun_IN_Hang_Form::FormCloseQuery() {
             DateEdit1->setText(storedDate_);
             shown_.date = storedDate_;
         }
-        if (const auto v = stored("IBGUM_PAY1")) {
-            sales::setNumber(n_Hap, v->toDouble());
-            shown_.balance = amountOf(n_Hap);
-        }
         keepOpen_ = true;
         ui::showError(refusal, ui::Icon::Error);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (db::gaveUpWaiting(e)) {
+            // Nothing was written: the dialog stays with what was typed.
+            keepOpen_ = true;
+            ui::showSaveGivenUp(e);
+            return;
+        }
         ui::showCurrentError();
     }
 }

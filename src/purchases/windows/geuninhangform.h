@@ -44,7 +44,7 @@ class TGeun_IN_Hang_Form : public QDialog {
     int headerKey_ = 0;
     QString storedDate_;
     db::ColumnsAsRead asRead_;
-    DepositFigures shown_;  // the four as the dialog showed them
+    DepositFigures shown_;  // the three as the dialog showed them
     bool checked_ = false;
     bool keepOpen_ = false;
 };

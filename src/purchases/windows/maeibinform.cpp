@@ -188,10 +188,6 @@ void TMaeIB_IN_Form::FormCreate() {
 
 void TMaeIB_IN_Form::mainFormTotals() { Main_Form->RzBitBtn23Click(); }
 
-money::TotalsResult TMaeIB_IN_Form::computeTotals(int headerKey, const money::HeaderValues& h) {
-    return money::computePurchaseTotals(*DM1->pFIBDatabase1, headerKey, h);
-}
-
 // ---- input row ------------------------------------------------------------------------
 
 void TMaeIB_IN_Form::RzBitBtn1Click() {
@@ -506,24 +502,25 @@ void TMaeIB_IN_Form::FormCloseQuery() {
             return;
         }
         if (untouchedSlip()) return;
-        if (!slipStillThere()) {
-            dropEdits();
-            return;
-        }
-        if (!hasLines() && top_->number(QStringLiteral("TOP_N_1")) != 0)
-            ui::showMessage(kPalletRefused, QStringLiteral("저장불가"));
-        sales::SlipClose close;
-        close.family = sales::SlipFamily::Purchase;
-        close.headerKey = key;
-        close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
-        takeEdits(close,
-                  {QStringLiteral("PANMAEDATE"), QStringLiteral("TOP_CHAMGO_GUBUN_S"),
-                   QStringLiteral("GITANAME2"), QStringLiteral("TOPGITAS3"),
-                   QStringLiteral("TOP_N_1"), QStringLiteral("TOP_N_2"),
-                   QStringLiteral("BANK_NAME_S1"), QStringLiteral("BANK_NAME_S2")},
-                  {QStringLiteral("MEMOTOP")});
-        close.header = money::HeaderValues::fromDataset(*top_);
-        commitClose(close, true);
+        // The pallet notice comes with the close after the slip's check
+        // (make's second run), not for a slip another PC deleted.
+        bool checked = false;
+        checkedClose([&] {
+            if (std::exchange(checked, true) && !hasLines() &&
+                top_->number(QStringLiteral("TOP_N_1")) != 0)
+                ui::showMessage(kPalletRefused, QStringLiteral("저장불가"));
+            sales::SlipClose close;
+            close.family = sales::SlipFamily::Purchase;
+            close.headerKey = key;
+            close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
+            takeEdits(close,
+                      {QStringLiteral("PANMAEDATE"), QStringLiteral("TOP_CHAMGO_GUBUN_S"),
+                       QStringLiteral("GITANAME2"), QStringLiteral("TOPGITAS3"),
+                       QStringLiteral("TOP_N_1"), QStringLiteral("TOP_N_2"),
+                       QStringLiteral("BANK_NAME_S1"), QStringLiteral("BANK_NAME_S2")},
+                      {QStringLiteral("MEMOTOP")});
+            return close;
+        });
     } catch (const std::exception& e) {
         closeFailed(e);
     }

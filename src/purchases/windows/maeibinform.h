@@ -59,7 +59,6 @@ class TMaeIB_IN_Form : public sales::SlipEditorBase {
 
   protected:
     void mainFormTotals() override;
-    money::TotalsResult computeTotals(int headerKey, const money::HeaderValues& h) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

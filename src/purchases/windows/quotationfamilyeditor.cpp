@@ -32,11 +32,6 @@ QuotationFamilyEditor::QuotationFamilyEditor(QWidget* parent, sales::SlipEditorT
 
 void QuotationFamilyEditor::mainFormTotals() { Main_Form->RzBitBtn24Click(); }
 
-money::TotalsResult QuotationFamilyEditor::computeTotals(int headerKey,
-                                                         const money::HeaderValues& h) {
-    return money::computeQuotationTotals(*DM1->pFIBDatabase1, headerKey, h);
-}
-
 bool QuotationFamilyEditor::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     if (!plainKey(modifiers)) return false;
     switch (key) {
@@ -147,9 +142,8 @@ void QuotationFamilyEditor::closeSlip(const QStringList& headerColumns) {
         close.headerKey = key;
         close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
         takeEdits(close, headerColumns, {QStringLiteral("MEMOTOP"), QStringLiteral("DATE_PRINT")});
-        close.header = money::HeaderValues::fromDataset(*top_);
         // Nothing checked the slip before: a slip another PC deleted is told here.
-        commitClose(close, true);
+        commitClose(close);
     } catch (const std::exception& e) {
         closeFailed(e);
     }

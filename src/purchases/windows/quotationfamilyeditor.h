@@ -62,7 +62,6 @@ class QuotationFamilyEditor : public sales::SlipEditorBase {
     void initFamily(Form* ui, const sales::SlipEditorWidgets& w);
 
     void mainFormTotals() override;
-    money::TotalsResult computeTotals(int headerKey, const money::HeaderValues& h) override;
 
     // The print of F9 and its button.
     virtual void printSlip() = 0;

@@ -220,10 +220,6 @@ void TPanMae_IN_Form::fitSmallScreens() {
 
 void TPanMae_IN_Form::mainFormTotals() { Main_Form->RzBitBtn15Click(); }
 
-money::TotalsResult TPanMae_IN_Form::computeTotals(int headerKey, const money::HeaderValues& h) {
-    return money::computeSaleTotals(*DM1->pFIBDatabase1, headerKey, h);
-}
-
 // ---- input row ------------------------------------------------------------------------
 
 void TPanMae_IN_Form::RzBitBtn1Click() {
@@ -645,39 +641,42 @@ void TPanMae_IN_Form::FormCloseQuery() {
         if (!ui->pn_ILForm->isHidden()) {
             // An invoiced slip keeps everything but a changed memo.
             if (!top_->editing()) return;
-            const QVariant memo = top_->value(QStringLiteral("GITANAME2"));
-            const QVariant memoAsRead = top_->oldValue(QStringLiteral("GITANAME2"));
-            top_->cancel();
-            if (memo.toString() != top_->text(QStringLiteral("GITANAME2"))) {
-                if (!saveSlipMemo(conn, key, memo, memoAsRead)) {
-                    ui::showMessage(customers::hub::kSlipGoneMessage,
-                                    customers::hub::kConflictTitle);
-                    customers::hub::reloadSlipList(*DM1, customers::hub::oldestFirst());
-                    return;
-                }
-                top_->refreshRow();
+            const QString memoField = QStringLiteral("GITANAME2");
+            const QVariant memo = top_->value(memoField);
+            const QVariant memoAsRead = top_->oldValue(memoField);
+            if (memo.toString() == memoAsRead.toString()) {
+                top_->cancel();
+                return;
             }
+            // Stays typed until stored: a save that gives up keeps it.
+            if (!saveSlipMemo(conn, key, memo, memoAsRead)) {
+                SlipClose memoOnly;
+                memoOnly.headerEdits = ColumnValues{{memoField, memo}};
+                tellSlipGone(shownSlipName(), memoOnly, {});
+                top_->cancel();
+                customers::hub::reloadSlipList(*DM1, customers::hub::oldestFirst());
+                return;
+            }
+            top_->cancel();
+            top_->refreshRow();
             return;
         }
         if (untouchedSlip()) return;
-        if (!slipStillThere()) {
-            dropEdits();
-            return;
-        }
-        SlipClose close;
-        close.headerKey = slipKey();
-        close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
-        // What was edited since the editor read the slip: a stale column is
-        // never written back over another PC's save.
-        takeEdits(close,
-                  {QStringLiteral("PANMAEDATE"), QStringLiteral("TOP_CHAMGO_GUBUN_S"),
-                   QStringLiteral("GITANAME2"), QStringLiteral("PANMAE_TOP_JUNPU_NAME"),
-                   QStringLiteral("TOP_SG_SERIALNUM"), QStringLiteral("TOPGITAS3"),
-                   QStringLiteral("BANK_NAME_S1"), QStringLiteral("BANK_NAME_S2")},
-                  {QStringLiteral("MEMOTOP"), QStringLiteral("MISU_PRINT"),
-                   QStringLiteral("DATE_PRINT")});
-        close.header = money::HeaderValues::fromDataset(*top_);
-        commitClose(close);
+        checkedClose([&] {
+            SlipClose close;
+            close.headerKey = key;
+            close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
+            // What was edited since the editor read the slip: a stale column is
+            // never written back over another PC's save.
+            takeEdits(close,
+                      {QStringLiteral("PANMAEDATE"), QStringLiteral("TOP_CHAMGO_GUBUN_S"),
+                       QStringLiteral("GITANAME2"), QStringLiteral("PANMAE_TOP_JUNPU_NAME"),
+                       QStringLiteral("TOP_SG_SERIALNUM"), QStringLiteral("TOPGITAS3"),
+                       QStringLiteral("BANK_NAME_S1"), QStringLiteral("BANK_NAME_S2")},
+                      {QStringLiteral("MEMOTOP"), QStringLiteral("MISU_PRINT"),
+                       QStringLiteral("DATE_PRINT")});
+            return close;
+        });
     } catch (const std::exception& e) {
         closeFailed(e);
     }

@@ -65,7 +65,6 @@ class TPanMae_IN_Form : public SlipEditorBase {
 
   protected:
     void mainFormTotals() override;
-    money::TotalsResult computeTotals(int headerKey, const money::HeaderValues& h) override;
     std::optional<ui::SettingsPreset> settingsPreset() const override;
     void afterSettings(const ui::SettingsOutcome& outcome) override;
 

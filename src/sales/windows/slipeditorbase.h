@@ -1,13 +1,18 @@
 #pragma once
 // What the slip editors do alike: the sales editor (TPanMae_IN_Form), the
-// purchase editor (TMaeIB_IN_Form) and, later, the quotation editors. Each
-// builds its own form, hands its controls over in SlipEditorWidgets and calls
-// initEditor(); the header date, category and memo, the customer panel, the
-// input row's edits and Enter walk, the line commands, the product panel,
-// captions, keys and the close path live here. Where the editors differ, a
-// virtual or a field of SlipEditorTraits says how.
-#include <QDate>
+// purchase editor (TMaeIB_IN_Form) and the quotation editors. Each builds its
+// own form, hands its controls over in SlipEditorWidgets and calls
+// initEditor(). Where the editors differ, a virtual or a field of
+// SlipEditorTraits says how. The class is one window; its parts stand in
+// files by concern, each saving through its engine routine:
+//   slipeditorbase.cpp    creation, the customer panel, captions, keys
+//   slipeditorheader.cpp  the header, its VAT mode and totals, the payment
+//   slipeditorlines.cpp   the input row, the line save and line commands
+//   slipeditorrow.cpp     the line brought into the row for a change
+//   slipeditorclose.cpp   the close
+//   slipeditorpanel.cpp   the product panel and attachments
 #include <QComboBox>
+#include <QDate>
 #include <QDateTime>
 #include <QDialog>
 #include <QLineEdit>
@@ -59,8 +64,8 @@ struct SlipEditorWidgets {
     ui::DateBox* RzDBDateTimeEdit1 = nullptr;  // chosen from its calendar only
     ui::DropDownComboBox* RzDBComboBox1 = nullptr;
     QLabel* Top_BuLu_1 = nullptr;
-    QLineEdit* RzDBEdit3 = nullptr;   // slip memo
-    QLineEdit* RzDBEdit4 = nullptr;   // slip number
+    QLineEdit* RzDBEdit3 = nullptr;         // slip memo
+    QLineEdit* RzDBEdit4 = nullptr;         // slip number
     ui::RadioGroup* RzComboBox1 = nullptr;  // VAT mode
     QLabel* lb_1 = nullptr;
     QLabel* JP_Date = nullptr;
@@ -256,10 +261,10 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     virtual void RzBitBtn8Click() = 0;  // product search
     // The current line into the row (the grid's double-click).
     virtual void SB_dbgdDblClick() = 0;
-    void RzBitBtn21Click();             // slip totals
-    void RzBitBtn22Click();             // lines reopened, last line current
-    void enterIn(QWidget* field);       // Enter in a field of the input row
-    void RzEdit2F3();                   // F3 in the product name
+    void RzBitBtn21Click();        // slip totals
+    void RzBitBtn22Click();        // lines reopened, last line current
+    void enterIn(QWidget* field);  // Enter in a field of the input row
+    void RzEdit2F3();              // F3 in the product name
 
     // Header.
     void RzDBDateTimeEdit1Exit();
@@ -344,9 +349,8 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     void exportLines();
 
     // The family's totals: through the main window's hidden button when it
-    // exists, else the routine itself.
+    // exists (RzBitBtn21Click runs the routine itself otherwise).
     virtual void mainFormTotals() = 0;
-    virtual money::TotalsResult computeTotals(int headerKey, const money::HeaderValues& h) = 0;
     // After the settings window: the family's own settings read back.
     virtual void afterSettings(const ui::SettingsOutcome& outcome) { Q_UNUSED(outcome); }
     // The controls of this editor a preset reaches (newslip::editorControls of its form).
@@ -367,8 +371,12 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // (db::ChangedSinceReadError): the header and customer show the values
     // now stored before anything can be pressed again. False for other errors.
     bool showStoredValues(const std::exception& e);
+    // A save that gave up waiting for another PC: said so, the typing kept
+    // (the window stays for a second press). False for other errors.
+    static bool keepTyping(const std::exception& e);
     // An error of the close, shown: refused over another PC's change, the
-    // editor stays open on the values now stored; otherwise the edits go.
+    // editor stays open on the values now stored; given up after the wait,
+    // it stays with the typing; otherwise the edits go.
     void closeFailed(const std::exception& e);
 
     int slipKey() const;
@@ -406,6 +414,8 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // false when it is gone.
     bool relocateSlip(int key);
     void rereadHeader();
+    // The lines read again, the last one current.
+    void reopenLines();
     // The tax invoice's VAT switch done: the slip turns "세별도" and shows its
     // new totals; false (after saying so) when the slip is gone.
     bool switchVatMode();
@@ -427,8 +437,7 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // The search button: the main window's clock, then the quantity picker
     // under P_GITA_12 "2", else the single search; an error is shown and the
     // row stays usable.
-    void searchClick(const std::function<void()>& quantities,
-                     const std::function<void()>& single);
+    void searchClick(const std::function<void()>& quantities, const std::function<void()>& single);
     // The row's price and amount after a lookup: no price while the price
     // field is locked, then the family's rule (offeredPrice).
     void putPrice(double price, double quantity);
@@ -469,7 +478,18 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     void beginClose();
     void dropEdits();
     bool untouchedSlip();
-    void commitClose(const SlipClose& close, bool sayGone = false);
+    void commitClose(const SlipClose& close);
+    // The close of the sales and purchase editors: make builds it (the edits
+    // taken) after the edit-conflict check, which may reload the slip. A slip
+    // another PC deleted still closes, so that the customer's items are saved
+    // and the clerk is told what was not.
+    void checkedClose(const std::function<SlipClose()>& make);
+    // The slip as the editor shows it: its number, or its date without one.
+    QString shownSlipName() const;
+    // A slip another PC deleted before the close could save it: what of the
+    // editor was not saved, and what the close did with the customer's items.
+    static void tellSlipGone(const QString& slip, const SlipClose& close,
+                             const SlipCloseResult& result);
     // Of the given fields, those edited since the header and the customer
     // were read (unposted edits only), with the values as read: the close
     // writes nothing else, and after a wait nothing another PC changed.
@@ -507,6 +527,8 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     QDate earliest_;
 
   private:
+    // The program's INI key under traits_.variantSection: the product panel hidden on this PC.
+    static const QString kPanelHiddenKey;
     void buildProductPanel();
     void buildCalendar();
 };
@@ -516,6 +538,8 @@ void SlipEditorBase::guard(F&& action) {
     try {
         action();
     } catch (const std::exception& e) {
+        // Given up after the wait: nothing was written and the typing stays.
+        if (keepTyping(e)) return;
         // Refused over another PC's change: the header shows that PC's values
         // and keeps the other edits.
         if (!showStoredValues(e)) cancelHeaderEdit();

@@ -1,0 +1,188 @@
+// The slip editors' close: the edits taken, the commit, a slip another PC
+// deleted told, and a close refused or given up keeping the editor open.
+#include <QCloseEvent>
+#include <QLabel>
+#include <utility>
+
+#include "core/db/dataset.h"
+#include "core/db/savewait.h"
+#include "core/db/sinceread.h"
+#include "core/dm1.h"
+#include "core/mainform/mainform.h"
+#include "core/particles.h"
+#include "core/messages.h"
+#include "core/shownnames.h"
+#include "core/ui/datebox.h"
+#include "customers/hub/newslipcontract.h"
+#include "customers/hubqueries.h"
+#include "customers/slipconflict.h"
+#include "sales/salerules.h"
+#include "sales/windows/slipeditorbase.h"
+
+namespace vimbo::sales {
+
+namespace newslip = customers::newslip;
+
+void SlipEditorBase::beginClose() {
+    if (Main_Form) Main_Form->setSlipEditorMark(QStringLiteral("^^*"));
+    if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
+    flagBeforeClose_ = std::exchange(Slip_Editor_Flag, QString());
+}
+
+void SlipEditorBase::dropEdits() {
+    if (top_->isOpen() && top_->editing()) top_->cancel();
+    if (go_->isOpen() && go_->editing()) go_->cancel();
+}
+
+bool SlipEditorBase::untouchedSlip() {
+    if (w_.lb_1->text() != newslip::kEditMarkerText) return false;
+    if (go_->editing() || top_->editing() || w_.RzDBDateTimeEdit1->text() != w_.JP_Date->text()) {
+        w_.lb_1->setText(kEdited);
+        return false;
+    }
+    return true;
+}
+
+void SlipEditorBase::takeEdits(SlipClose& close, const QStringList& headerFields,
+                               const QStringList& customerFields) const {
+    auto edits = [](const db::Dataset& d, const QStringList& fields, ColumnValues& asRead) {
+        ColumnValues out;
+        for (const QString& field : fields)
+            if (d.hasField(field) && !db::sameStoredValue(d.value(field), d.oldValue(field))) {
+                out.emplace_back(field, d.value(field));
+                asRead.emplace_back(field, d.oldValue(field));
+            }
+        return out;
+    };
+    if (top_->editing()) close.headerEdits = edits(*top_, headerFields, close.headerAsRead);
+    if (go_->isOpen() && !go_->isEmpty() && go_->editing()) {
+        close.customerEdits = edits(*go_, customerFields, close.customerAsRead);
+        if (close.customerKey == 0) close.customerKey = go_->integer(QStringLiteral("GOGAEKCOUNT"));
+    }
+}
+
+void SlipEditorBase::checkedClose(const std::function<SlipClose()>& make) {
+    db::Connection& conn = *DM1->pFIBDatabase1;
+    const SlipClose asTyped = make();
+    // Deleted already: the close itself says what it could not save.
+    if (!slipStored(conn, asTyped.headerKey)) {
+        commitClose(asTyped);
+        return;
+    }
+    if (!slipStillThere()) {
+        // Deleted just now (the check said so), or the current line gone.
+        if (!slipStored(conn, asTyped.headerKey))
+            commitClose(asTyped);
+        else
+            dropEdits();
+        return;
+    }
+    commitClose(make());
+}
+
+void SlipEditorBase::commitClose(const SlipClose& slipClose) {
+    SlipClose close = slipClose;
+    if (placedSlip_ == close.headerKey) {
+        close.earlierDates = datesHad_;
+        close.earlierCustomers = customersHad_;
+    }
+    const QString slip = shownSlipName();
+    // The slip list is read once below, not also on the close's change notice.
+    const db::Dataset::Hold hold(*top_);
+    const SlipCloseResult r = closeSaleSlip(*DM1->pFIBDatabase1, close);
+    // Committed: the datasets read what the close wrote.
+    dropEdits();
+    if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
+    const bool oldestFirst = customers::hub::oldestFirst();
+    if (r.slipGone) tellSlipGone(slip, close, r);
+    if (r.deleted || r.slipGone) {
+        customers::hub::reloadSlipList(*DM1, oldestFirst);
+        return;
+    }
+    reopenProduct(r.firstProduct);
+    Relocate_Top_Count = close.headerKey;
+    // The newest slips, where a closed slip mostly is; all only when it is not.
+    customers::hub::locateSlip(*DM1, close.headerKey);
+}
+
+QString SlipEditorBase::shownSlipName() const {
+    const QString number = top_->isOpen() && !top_->isEmpty() &&
+                                   top_->hasField(QStringLiteral("PANMAE_TOP_JUNPU_NAME"))
+                               ? top_->text(QStringLiteral("PANMAE_TOP_JUNPU_NAME")).trimmed()
+                               : QString();
+    if (!number.isEmpty()) return QStringLiteral("전표 %1").arg(number);
+    return QStringLiteral("이 %1 전표").arg(w_.RzDBDateTimeEdit1->date().toString(Qt::ISODate));
+}
+
+void SlipEditorBase::tellSlipGone(const QString& slip, const SlipClose& close,
+                                  const SlipCloseResult& result) {
+    auto titles = [](const QString& table, const std::optional<ColumnValues>& edits) {
+        QStringList out;
+        if (edits)
+            for (const auto& [column, value] : *edits) {
+                const QString t = itemTitle(table, column);
+                out << (t.isEmpty() ? column : t);
+            }
+        return out.join(QStringLiteral(", "));
+    };
+    QString text = QStringLiteral("[ 자료없음 ] %1 다른 PC에서 삭제되었습니다.")
+                       .arg(withParticle(slip, Particle::Topic));
+    const QString header = titles(QStringLiteral("PANMAETOP"), close.headerEdits);
+    if (!header.isEmpty())
+        text += QStringLiteral("\r이 창에서 고친 전표 내용(%1)은 저장하지 않았습니다.").arg(header);
+    const QString customer = titles(QStringLiteral("GOGAEK"), close.customerEdits);
+    if (!customer.isEmpty()) {
+        if (result.customerSaved)
+            text += QStringLiteral("\r거래처 내용(%1)은 저장했습니다.").arg(customer);
+        else
+            text += QStringLiteral("\r거래처 내용(%1)도 저장하지 않았습니다.\r\r%2")
+                        .arg(customer, result.customerRefusal);
+    }
+    ui::showMessage(text, customers::hub::kConflictTitle);
+}
+
+bool SlipEditorBase::keepTyping(const std::exception& e) {
+    if (!db::gaveUpWaiting(e)) return false;
+    ui::showSaveGivenUp(e);
+    return true;
+}
+
+void SlipEditorBase::closeFailed(const std::exception& e) {
+    const bool refused = showStoredValues(e);
+    if (refused || db::gaveUpWaiting(e)) {
+        keepOpen_ = true;
+        // Undone what beginClose did for a closing editor.
+        if (Main_Form) Main_Form->setSlipEditorMark(newslip::kEditorShowing);
+        Slip_Editor_Flag = flagBeforeClose_;
+    } else {
+        dropEdits();
+    }
+    if (!refused && keepTyping(e)) return;
+    showError(e);
+}
+
+void SlipEditorBase::closeEvent(QCloseEvent* event) {
+    if (!closeCheckOnce()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void SlipEditorBase::done(int result) {
+    if (!closeCheckOnce()) return;
+    QDialog::done(result);
+}
+
+bool SlipEditorBase::closeCheckOnce() {
+    if (checked_) return true;
+    if (!ui::typedDatesTaken(this)) return false;
+    checked_ = true;
+    FormCloseQuery();
+    if (!std::exchange(keepOpen_, false)) return true;
+    // Refused: the next close runs the check again.
+    checked_ = false;
+    return false;
+}
+
+}  // namespace vimbo::sales
