@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/schema/schema.h"
+#include "core/session.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/steps.h"
 #include "core/upgrade/upgraderunner.h"
@@ -1001,6 +1002,7 @@ TEST(SignInRepairs, OwnStepStandsEarlierRowsOnlyOverUnchangedSlipsAndNamesWhatIt
     for (const int s : {31, 32}) slip(s, 902, 901, "2024-05-12", 10000, QVariant(), 930);
 
     u.messages.list.clear();
+    session().administrator = true;
     u.signInFromOwnStep(16);
     c->clearStatementCache();
     auto mark = [&](int key) {
@@ -1064,6 +1066,7 @@ TEST(SignInRepairs, OwnStepStandsEarlierRowsOnlyOverUnchangedSlipsAndNamesWhatIt
     EXPECT_FALSE(boxes()[0].contains(QStringLiteral("V_920")));
     u.signInFromOwnStep(17);
     EXPECT_EQ(boxes().size(), 1);
+    session().administrator = false;
 }
 
 // The mending's notes for the administrator are kept with its commit: when a
@@ -1121,11 +1124,18 @@ TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {
               3);
     EXPECT_EQ(kept(), 1);
 
-    // Mended: the next sign-in gets through and names what the mending found.
+    // Mended: the next sign-in gets through. A clerk signing in first is told
+    // nothing and the notes stay; the administrator's sign-in names what the
+    // mending found.
     c->executeDdl("DROP TRIGGER TEST_LATER_STEP_T");
     c->clearStatementCache();
+    session().administrator = false;
     EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
     EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
+    EXPECT_TRUE(boxes().isEmpty()) << u.messages.list.join('\n').toStdString();
+    EXPECT_EQ(kept(), 1);
+    session().administrator = true;
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
     ASSERT_EQ(boxes().size(), 1) << u.messages.list.join('\n').toStdString();
     for (const QString& part :
          {QStringLiteral("[ 관리자 확인 ]"), QStringLiteral("[ 본사 변경 ]"),
@@ -1135,4 +1145,5 @@ TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {
     // Shown once.
     EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
     EXPECT_EQ(boxes().size(), 1);
+    session().administrator = false;
 }

@@ -442,7 +442,12 @@ TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
          "공급가금액이 없습니다. 다시입력하시기 바랍니다.", false},
         {"SAUPNO", "214-86-1234", nullptr, "[귀사 사업자오류] 귀사의 사업자번호가 잘못뎃습니다..",
          true},
-        {"JJ_EMAIL", "", nullptr, "[귀사 E-Mail오류] 귀사의 E-Mail주소가 잘못뎃습니다..", true},
+        // Named with the field of the settings to fill.
+        {"JJ_EMAIL", "", nullptr,
+         "[귀사 E-Mail오류] 귀사의 E-Mail주소가 잘못뎃습니다..\r자사 환경설정 [기초정보]의 '[4] "
+         "전자세금계산서부분'에서 '보내는e메일'에 전자세금계산서를 보내는 e메일 주소를 입력하시기 "
+         "바랍니다.",
+         true},
         {"JJ_ID", "", nullptr, "[귀사 아이디 없음] 귀사의 효성ID가 없습니다.", true},
         {"JJ_PASS", "", nullptr, "[귀사 비밀번호 없음] 귀사의 효성 비밀번호가 없습니다.", true},
         {nullptr, nullptr, [](TPanMae_Out_SaeGum_JJ_Form& f) { f.ui->FlatEdit1->setText("12345"); },
@@ -802,7 +807,8 @@ TEST(SendResultWindow, ShowsTheReportAndClosesOnF12Only) {
     TSaeGumMi_Error w;
     EXPECT_EQ(w.windowTitle(), "전자세금계산서 전송결과");
     w.showReport({QString(40, QLatin1Char('-')), QStringLiteral("거래처/업체명: 가나상사")});
-    EXPECT_EQ(w.MemoLog->toPlainText(), QString(40, QLatin1Char('-')) + "\n거래처/업체명: 가나상사");
+    EXPECT_EQ(w.MemoLog->toPlainText(),
+              QString(40, QLatin1Char('-')) + "\n거래처/업체명: 가나상사");
     w.show();
     QApplication::setActiveWindow(&w);
     test::key(&w, Qt::Key_F6);

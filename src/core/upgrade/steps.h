@@ -102,7 +102,15 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     release's invoice paths. A database the eighteenth version finished
 //     gets from this run what that version now adds as well: the per-slip
 //     figures of each mode and the kept administrator notes (UPGRADE_NOTES).
-constexpr int kOwnStepVersion = 19;
+// 20: the card payments a card-excluded consolidated invoice took off, with
+//     the slips they sat on (TOP_SG_CARDS_OFF, TOP_SG_CARD_SLIP and their
+//     indexes), held by the guard's triggers while the invoice stands
+//     (core/slips/cardsoff.h); of each record of an invoice released without
+//     proof, whether the administrator released it after asking the service
+//     and who ended its wait (TOP_SG_RELEASED.SG_BY_ADMIN, SG_ENDED_BY). The
+//     records earlier versions kept are judged by their sums when answered
+//     (core/slips/releasedrecord.h); the step writes none of them.
+constexpr int kOwnStepVersion = 20;
 // An invoice path of a program older than the database must not pass.
 static_assert(slips::kInvoicePathRelease == kOwnStepVersion,
               "the invoice path's mark follows the own step's version");
