@@ -69,6 +69,11 @@ struct UpgradedOldDb {
         // Such a database has none of the markers later steps write.
         if (version < 17)
             c->execute("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_REPAIR_INVOICES'");
+        else if (version < 20)
+            c->execute(
+                "UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = "
+                "'UPGRADE_REPAIR_INVOICES' AND MAX_COUNT > ?",
+                {up::detail::marks::kInvoicesNamed, up::detail::marks::kInvoicesNamed});
         EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
     }
     int ownStepMark() {
@@ -934,6 +939,62 @@ TEST(SignInRepairs, OwnStepOfVersionSixteenGivesFreedSlipsTheirCustomersHeadOffi
     EXPECT_TRUE(freeing.contains(QStringLiteral("WITH LOCK"))) << freeing.toStdString();
 }
 
+// A database of version 19 with two consolidated paper invoices of May, each
+// over two sales of 11,000 with a card collection of 5,000 in the month: one
+// issued for 17,000 (the card payment taken off), the other for 22,000. The
+// update records the card payment the first took off, which the database
+// then holds; the second's figures need none, and nothing is recorded for
+// it. A later update passes them over.
+TEST(SignInRepairs, OwnStepOfVersionNineteenRecordsTheCardPaymentsStandingInvoicesTookOff) {
+    UpgradedOldDb u;
+    auto& c = u.c;
+    for (const int customer : {1, 2}) {
+        c->execute(
+            "INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, GG_SG_GG_N, "
+            "GG_SG_M_GOGAEKCOUNT) VALUES (?, ?, 1, ?)",
+            {customer, QStringLiteral("거래처%1").arg(customer), customer});
+        const int invoice = 900 + customer, first = 10 * customer;
+        const bool cardsOff = customer == 1;
+        c->execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+            "JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT, "
+            "SAEGUM_PRINT_INT, TOP_SG_HISTORY_S) VALUES (?, ?, 16, '매출세금', "
+            "'2024-05-31', ?, ?, ?, '1', ?, '일괄처리 2024-05-01~2024-05-31')",
+            {invoice, customer, cardsOff ? 15455 : 20000, cardsOff ? 1545 : 2000,
+             cardsOff ? 17000 : 22000, invoice});
+        for (int n = 0; n < 2; ++n)
+            c->execute(
+                "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, TOPGITAN2, TOPGITAN1, "
+                "TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, SAEGUM_PRINT, SAEGUM_PRINT_INT) "
+                "VALUES (?, ?, ?, 5, ?, 10000, 1000, 11000, 11000, '세별도', NULL, ?)",
+                {first + n, customer, customer, QDate(2024, 5, 2 + n), invoice});
+        c->execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+            "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, IBGUM_PAY1, NCACHE, "
+            "SAEGUM_PRINT) VALUES (?, ?, ?, 3, '2024-05-10', 5000, 5000, '1')",
+            {first + 5, customer, customer});
+    }
+    u.signInFromOwnStep(19);
+    c->clearStatementCache();
+    const auto recorded = [&](int invoice) {
+        return c->scalar("SELECT COUNT(*) FROM TOP_SG_CARD_SLIP WHERE SG_INVOICE = ?", {invoice})
+            .toInt();
+    };
+    EXPECT_EQ(recorded(901), 1);
+    EXPECT_EQ(c->scalar("SELECT SG_SLIP FROM TOP_SG_CARD_SLIP WHERE SG_INVOICE = 901").toInt(), 15);
+    EXPECT_EQ(recorded(902), 0);
+    // Held: the database refuses the collection's card payment and its delete.
+    EXPECT_THROW(c->execute("UPDATE PANMAETOP SET NCACHE = 0 WHERE PANMAE_TOP_COUNT = 15"),
+                 db::DbError);
+    EXPECT_THROW(c->execute("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 15"), db::DbError);
+    c->execute("UPDATE PANMAETOP SET NCACHE = 0 WHERE PANMAE_TOP_COUNT = 25");
+    EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
+                        "'UPGRADE_REPAIR_INVOICES'")
+                  .toInt(),
+              up::detail::marks::kCardsRecorded);
+}
+
 // A database of version 16 with rows an earlier release let go that the
 // service was since found to hold: one stands again over its slips, which
 // are still what it says together; the other's slips changed (one raised
@@ -1118,10 +1179,11 @@ TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {
                         "'UPGRADE_OWN_FROM'")
                   .toInt(),
               17);
+    // The mending done, each part with its commit.
     EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
                         "'UPGRADE_REPAIR_INVOICES'")
                   .toInt(),
-              3);
+              up::detail::marks::kCardsRecorded);
     EXPECT_EQ(kept(), 1);
 
     // Mended: the next sign-in gets through. A clerk signing in first is told

@@ -658,7 +658,7 @@ bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoice
     static const QString sql =
         QStringLiteral(
             "SELECT %1 FROM PANMAETOP T LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = T.GOGAEKCOUNT "
-            "WHERE T.SAEGUM_PRINT_INT = ? AND %2")
+            "WHERE %2")
             .arg(invoicedSlipColumns(QStringLiteral("T"),
                                      customerHeadOfficeSql(QStringLiteral("G"))),
                  coversSql(QStringLiteral("T"), QStringLiteral("?")));

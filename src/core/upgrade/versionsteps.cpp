@@ -1007,14 +1007,16 @@ void addPendingRecordColumns(Runner& r) {
 }
 // ---- end of 18's records ---------------------------------------------------------------------
 
-// Own step 20: the consolidated invoices that stand and took the card
-// payments of their period off, as their figures and slips show, get them
-// recorded with the slips they sit on, so that the guard holds those from
-// now on. An invoice its slips and sums do not show so is left as it was.
-// One transaction; run again after a failure, it passes what it recorded.
+// Own step 20, once for a database (kInvoiceRepairs reaching
+// kCardsRecorded), in one pass and one transaction with its marker: the
+// consolidated invoices that stand and took the card payments of their
+// period off, as their figures and slips show, get them recorded with the
+// slips they sit on, so that the guard holds those from now on. An invoice
+// its slips and sums do not show so is left as it was.
 void recordEarlierCardsTakenOff(Runner& r) {
     db::Connection& c = r.conn();
     if (!hasTable(c, QStringLiteral("TOP_SG_CARDS_OFF"))) return;
+    bool shown = false;
     withMeter(r, QStringLiteral("카드결제 제외 세금계산서 기록"), {},
               [&](db::Transaction& tr, const std::function<void(int, int)>& meter) {
                   const db::QueryResult rows = c.select(
@@ -1027,21 +1029,26 @@ void recordEarlierCardsTakenOff(Runner& r) {
                   int done = 0;
                   for (const db::Row& row : rows.rows) {
                       if (done % 100 == 0) meter(done, int(rows.rows.size()));
+                      shown = true;
                       slips::recordCardsItTookOff(c, tr, row[0].toInt());
                       ++done;
                   }
+                  const Data mark = Runner::setMark(marks::kInvoiceRepairs, marks::kCardsRecorded);
+                  c.execute(mark.sql, mark.params, &tr);
               });
-    r.progress(Kind::BarClose);
+    if (shown) r.progress(Kind::BarClose);
 }
 
 // The step's invoice mending: the rows earlier releases kept settled
-// (once), then the one pass. What they found for the administrator is kept
-// with each part's own commit (keepAdministratorNotes) and shown in one box by
-// the first sign-in that gets through the update (showAdministratorNotes).
+// (once), then the one pass, then the card payments standing invoices took
+// off. What they found for the administrator is kept with each part's own
+// commit (keepAdministratorNotes) and shown in one box by the administrator's
+// first sign-in that gets through the update (showAdministratorNotes).
 void runInvoiceMending(Runner& r) {
     const int repairs = r.mark(marks::kInvoiceRepairs);
     if (repairs < marks::kDone) settleEarlierReleasedRows(r);
     if (repairs < marks::kInvoicesNamed) mendInvoicesInOnePass(r);
+    if (repairs < marks::kCardsRecorded) recordEarlierCardsTakenOff(r);
 }
 
 }  // namespace
@@ -1148,7 +1155,6 @@ void runOwnFinalStep(Runner& r) {
     // What the releases before this step's seventeenth version left of
     // invoices, and what the administrator is told of them once.
     runInvoiceMending(r);
-    if (before < 20) recordEarlierCardsTakenOff(r);
     std::vector<Data> data = {
         {QStringLiteral("Update LAN_CON1 Set PM_GG_YN = '0' Where PM_GG_YN Is Null")},
         // The stock-keeping customer's slips that posted no stock: adjustment
