@@ -6,15 +6,11 @@
 // is being stood again.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <thread>
-
 #include "claim_fixture.h"
 #include "core/session.h"
 #include "customers/test_hub_fixture.h"
 #include "gate_fixture.h"
 #include "support/childpc.h"
-#include "support/lockwait.h"
 #include "taxinvoice/claimsettle.h"
 #include "taxinvoice/issueclaim.h"
 
@@ -110,32 +106,10 @@ TEST(EndWaitOnTwoPcs, TheEndOfAWaitAndALateAnswerMeetOnTheRecordAndOneWins) {
         const IssueResult r = unclearIssue(
             c, electronicConsolidation(c, customer, {10 * customer, 10 * customer + 1}));
         releaseUnknownClaim(c, r);
-        test::gate::arm(c, int(k.gate));
-
-        std::vector<std::unique_ptr<QProcess>> others;
-        others.push_back(test::startChildPc(
-            QStringLiteral("EndWaitChild.Act"), kPrefix, parent.database(), parent.password(),
-            {{"WHAT", QLatin1String(k.held)}, {"SERIAL", r.serial}}));
-        ASSERT_TRUE(others.back());
-        const bool arrived = test::gate::reached(c, *others.back());
-        EXPECT_TRUE(arrived);
-
-        db::Connection mine(QStringLiteral("mine"), 1);
-        mine.attach(test::serverOptions(parent.database(), parent.password()));
-        const qint64 attachment = test::attachmentOf(mine);
-        QString did;
-        std::thread run([&] { did = act(mine, QLatin1String(k.here), r.serial); });
-        db::Connection watcher(QStringLiteral("watcher"), 1);
-        watcher.attach(test::serverOptions(parent.database(), parent.password()));
-        if (arrived) {
-            EXPECT_TRUE(
-                test::waitUntilRunning(watcher, attachment, QString::fromLatin1(k.waitsAt)));
-        }
-        test::gate::open(c);
-        test::expectChildPcsSucceed(others);
-        run.join();
-        c.clearStatementCache();
-
+        const QString did = test::gate::whileHeld(
+            parent, int(k.gate), QStringLiteral("EndWaitChild.Act"), kPrefix,
+            {{"WHAT", QLatin1String(k.held)}, {"SERIAL", r.serial}}, QString::fromLatin1(k.waitsAt),
+            [&](db::Connection& mine) { return act(mine, QLatin1String(k.here), r.serial); });
         const int standing = scalarInt(c,
                                        QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
                                                       "TOP_SG_SERIALNUM = ? AND "
