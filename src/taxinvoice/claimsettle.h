@@ -180,7 +180,9 @@ struct AdministratorRelease {
 };
 // After the question: under the customer row's hold, the claim read again,
 // still open under serial and offered by the server's clock now; released.
-// Refused for anyone but the administrator.
+// Its record is marked as the administrator's release: the clean-ups wait for
+// it no more, as their refusal of the unsettled send says. Refused for anyone
+// but the administrator.
 AdministratorRelease releaseByAdministrator(db::Connection& conn, int key, const QString& serial,
                                             int offerSeconds = kUnknownReleaseSeconds);
 

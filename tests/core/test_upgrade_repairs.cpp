@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <tuple>
 
 #include "core/db/dberror.h"
@@ -939,60 +940,86 @@ TEST(SignInRepairs, OwnStepOfVersionSixteenGivesFreedSlipsTheirCustomersHeadOffi
     EXPECT_TRUE(freeing.contains(QStringLiteral("WITH LOCK"))) << freeing.toStdString();
 }
 
-// A database of version 19 with two consolidated paper invoices of May, each
-// over two sales of 11,000 with a card collection of 5,000 in the month: one
-// issued for 17,000 (the card payment taken off), the other for 22,000. The
-// update records the card payment the first took off, which the database
-// then holds; the second's figures need none, and nothing is recorded for
-// it. A later update passes them over.
+// A database of version 19 with consolidated paper invoices of May, each over
+// two sales of 11,000 with a card payment in the month. The update records
+// the card payment an invoice took off where its figures show it, wherever
+// it sits (a card collection, a sale it covers), and the database then holds
+// that slip's card payment; an invoice whose figures need none, or that no
+// card payment of its month explains, is left as it was.
 TEST(SignInRepairs, OwnStepOfVersionNineteenRecordsTheCardPaymentsStandingInvoicesTookOff) {
     UpgradedOldDb u;
     auto& c = u.c;
-    for (const int customer : {1, 2}) {
+    const struct {
+        int customer;
+        int invoiced;      // the invoice's total
+        int cards;         // the month's card payment
+        bool onSale;       // on the second sale, else on a collection of the 10th
+        int recordedSlip;  // 0: nothing recorded
+    } cases[] = {
+        {1, 17000, 5000, false, 15},
+        {2, 22000, 5000, false, 0},
+        {3, 17000, 5000, true, 31},
+        {4, 17000, 3000, false, 0},
+    };
+    for (const auto& k : cases) {
         c->execute(
             "INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, GG_SG_GG_N, "
             "GG_SG_M_GOGAEKCOUNT) VALUES (?, ?, 1, ?)",
-            {customer, QStringLiteral("거래처%1").arg(customer), customer});
-        const int invoice = 900 + customer, first = 10 * customer;
-        const bool cardsOff = customer == 1;
+            {k.customer, QStringLiteral("거래처%1").arg(k.customer), k.customer});
+        const int invoice = 900 + k.customer, first = 10 * k.customer;
+        const int supply = int(std::lround(k.invoiced / 1.1));
         c->execute(
             "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
             "JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT, "
             "SAEGUM_PRINT_INT, TOP_SG_HISTORY_S) VALUES (?, ?, 16, '매출세금', "
             "'2024-05-31', ?, ?, ?, '1', ?, '일괄처리 2024-05-01~2024-05-31')",
-            {invoice, customer, cardsOff ? 15455 : 20000, cardsOff ? 1545 : 2000,
-             cardsOff ? 17000 : 22000, invoice});
+            {invoice, k.customer, supply, k.invoiced - supply, k.invoiced, invoice});
         for (int n = 0; n < 2; ++n)
             c->execute(
                 "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
                 "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, TOPGITAN2, TOPGITAN1, "
-                "TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, SAEGUM_PRINT, SAEGUM_PRINT_INT) "
-                "VALUES (?, ?, ?, 5, ?, 10000, 1000, 11000, 11000, '세별도', NULL, ?)",
-                {first + n, customer, customer, QDate(2024, 5, 2 + n), invoice});
-        c->execute(
-            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-            "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, IBGUM_PAY1, NCACHE, "
-            "SAEGUM_PRINT) VALUES (?, ?, ?, 3, '2024-05-10', 5000, 5000, '1')",
-            {first + 5, customer, customer});
+                "TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, NCACHE, SAEGUM_PRINT, "
+                "SAEGUM_PRINT_INT) VALUES (?, ?, ?, 5, ?, 10000, 1000, 11000, 11000, '세별도', "
+                "?, NULL, ?)",
+                {first + n, k.customer, k.customer, QDate(2024, 5, 2 + n),
+                 k.onSale && n == 1 ? QVariant(k.cards) : QVariant(), invoice});
+        if (!k.onSale)
+            c->execute(
+                "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, IBGUM_PAY1, NCACHE, "
+                "SAEGUM_PRINT) VALUES (?, ?, ?, 3, '2024-05-10', ?, ?, '1')",
+                {first + 5, k.customer, k.customer, k.cards, k.cards});
     }
     u.signInFromOwnStep(19);
     c->clearStatementCache();
-    const auto recorded = [&](int invoice) {
-        return c->scalar("SELECT COUNT(*) FROM TOP_SG_CARD_SLIP WHERE SG_INVOICE = ?", {invoice})
-            .toInt();
-    };
-    EXPECT_EQ(recorded(901), 1);
-    EXPECT_EQ(c->scalar("SELECT SG_SLIP FROM TOP_SG_CARD_SLIP WHERE SG_INVOICE = 901").toInt(), 15);
-    EXPECT_EQ(recorded(902), 0);
-    // Held: the database refuses the collection's card payment and its delete.
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.customer);
+        const int invoice = 900 + k.customer;
+        const db::QueryResult slips =
+            c->select("SELECT SG_SLIP FROM TOP_SG_CARD_SLIP WHERE SG_INVOICE = ?", {invoice});
+        ASSERT_EQ(slips.rows.size(), k.recordedSlip ? 1u : 0u);
+        EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM TOP_SG_CARDS_OFF WHERE SG_INVOICE = ?", {invoice})
+                      .toInt(),
+                  k.recordedSlip ? 1 : 0);
+        if (k.recordedSlip) {
+            EXPECT_EQ(slips.rows[0][0].toInt(), k.recordedSlip);
+        }
+    }
+    // Held: the database refuses the collection's card payment and its delete;
+    // a card payment no invoice recorded is free.
     EXPECT_THROW(c->execute("UPDATE PANMAETOP SET NCACHE = 0 WHERE PANMAE_TOP_COUNT = 15"),
                  db::DbError);
     EXPECT_THROW(c->execute("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 15"), db::DbError);
     c->execute("UPDATE PANMAETOP SET NCACHE = 0 WHERE PANMAE_TOP_COUNT = 25");
+    c->execute("UPDATE PANMAETOP SET NCACHE = 0 WHERE PANMAE_TOP_COUNT = 45");
     EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
                         "'UPGRADE_REPAIR_INVOICES'")
                   .toInt(),
               up::detail::marks::kCardsRecorded);
+    // Once: a later sign-in passes the invoices over, what was left as it was too.
+    c->execute("UPDATE PANMAETOP SET NCACHE = 5000 WHERE PANMAE_TOP_COUNT = 45");
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM TOP_SG_CARDS_OFF WHERE SG_INVOICE = 904").toInt(), 0);
 }
 
 // A database of version 16 with rows an earlier release let go that the

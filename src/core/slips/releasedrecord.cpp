@@ -821,6 +821,9 @@ std::vector<ReturningSlip> returnFreedSlips(db::Connection& conn, db::Transactio
             coverSlip(conn, tr, r.slip, r.invoiceKey, now.date);
             out.push_back(r);
         }
+        // Standing over its slips again, it holds the card payments its sums
+        // show it took off, where no record says which.
+        recordCardsItTookOff(conn, tr, invoiceKey);
     }
     return out;
 }

@@ -15,6 +15,8 @@
 //   taxinvoice/claimsettle (a settle's answer neither way) -> noteReleasedAsked
 //   every take-back (core/slips/slipdelete releaseCoveredSlips and the slip's own
 //       invoice's)                                   -> returnFreedSlips
+//   core/upgrade (the card payments standing invoices of earlier versions
+//       took off)                                    -> recordCardsItTookOff
 //   the clean-ups (core/slips/invoicecleanup)        -> standingNamers
 #include <QDate>
 #include <QJsonArray>
@@ -102,7 +104,7 @@ struct IssuedInvoice {
 struct ApartSlip {
     int key = 0;
     QDate date;               // as it stands, or as named when it is gone
-    double total = 0;         // its supply and VAT, likewise
+    double total = 0;         // its amount likewise (shownAmount), or its card payment
     QString why;              // "삭제됨", "금액 변경", …
     bool amountKnown = true;  // a slip gone that was named without figures: none
 };
@@ -122,12 +124,20 @@ double shownAmount(const InvoicedSlip& slip);
 // what the slips it covers give, or it covers none. A slip changed, moved or
 // deleted stands apart, named with what changed; slips still so that another
 // invoice holds now are doubled (slip, that invoice), the same supply only
-// when that one invoice holds them all with this one's figures. Slips named
-// without figures get them first when, all there, each dated as its history
-// says and on the buyer (its own or a branch's), together they give the
-// invoice's figures: their figures are only known together. When they do not,
-// what is known is said: the slips that differ from their history, or that
-// only the total differs (sumNote).
+// when that one invoice holds them all with this one's figures. The card
+// payments it took off (cardsoff.h, recorded under invoice.historyKey) are
+// compared alike: one changed, moved or gone, or one come into its period,
+// stands apart too; the record follows the invoice to invoiceKey, or goes
+// when it covers none. Slips named without figures get them first when, all
+// there, each dated as its history says and on the buyer (its own or a
+// branch's), together they give the invoice's figures: their figures are
+// only known together. Slips the previous release named with their supply
+// and VAT only, and card payments a claim took off without recording which,
+// are judged by the sums of the invoice's mode the same way (collections'
+// collected amounts; sales' supply and VAT, or totals less the period's card
+// payments), and recorded once they agree. When they do not, what is known
+// is said: the slips that differ from their history, or the sums found
+// (sumNote).
 struct CoveredAgain {
     int named = 0;
     int covered = 0;
@@ -160,9 +170,12 @@ struct ReturningSlip {
 // Read only (inside tr when given): of each standing accepted electronic
 // invoice that names one of slips, the slips that would go back to it once
 // slips are freed, by slip: it takes them only all together, when every slip
-// it names still gives what it summed (stillAsInvoiced) and is one of slips,
-// already its own, or free (those go back alongside); one slip goes to one
-// invoice. A clean-up counts each as covering it (invoicecleanup.h).
+// it names still gives what it summed (stillAsInvoiced; by the sums of its
+// mode where its record keeps the previous release's figures) and is one of
+// slips, already its own, or free (those go back alongside), and the card
+// payments it took off are what the same sum gives now (cardsoff.h); one
+// slip goes to one invoice. A clean-up counts each as covering it
+// (invoicecleanup.h).
 // takenBack: the invoice being taken back, which takes none back itself.
 std::vector<ReturningSlip> standingNamers(db::Connection& conn, db::Transaction* tr,
                                           const std::vector<int>& slips, int takenBack = 0);
