@@ -202,9 +202,15 @@ TEST_F(CleanUps, ASendNotSettledStopsEveryCleanUpThatWouldTakeIt) {
         QStringLiteral("그 뒤에는 이 계산서를 기다리지 않습니다")};
     expectRefusedTakingTheLateSale(named);
 
-    // As it says: once the administrator has undone it, nothing waits for it.
+    // As it says: once the administrator has undone it, nothing waits for it,
+    // neither clean-up.
     session().administrator = true;
     releaseUnknownClaim(c(), r);
+    {
+        // The whole reset's check, left undone.
+        db::Transaction tr(c(), db::TxOptions{});
+        EXPECT_NO_THROW(slips::refuseCuttingInvoices(c(), tr, {}));
+    }
     EXPECT_TRUE(cleanUp(bulkDelete(c(), kHeadOffice, QDate(2024, 5, 31))).isEmpty());
     EXPECT_FALSE(there(kLate));
 }
