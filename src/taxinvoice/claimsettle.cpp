@@ -31,6 +31,15 @@ const QString kNoAnswer =
 
 namespace {
 
+// A state answer as a box names it.
+QString stateText(const QString& state) {
+    const QString s = state.trimmed();
+    if (s.isEmpty()) return QStringLiteral("상태코드 없음 (빈 답)");
+    if (platform::classifyTaxState(s) == platform::TaxStateClass::Unknown)
+        return QStringLiteral("상태코드 %1 (서비스에 등록되지 않은 일련번호)").arg(s);
+    return QStringLiteral("상태코드 %1").arg(s);
+}
+
 // A claim as its query reads it: the row's key, the customer, the serial,
 // the customer's business number, the numbers the document carried.
 OpenClaim claimOf(const db::Row& r, const QString& ownFallback) {
@@ -108,9 +117,24 @@ int sendingCount(db::Connection& conn, int staleSeconds) {
 
 namespace {
 
+// Whether serial's record, locked, is still asked about: a settle's answer
+// and the administrator's end of its wait meet on its row, and the one that
+// comes second reads what the first wrote.
+bool stillAsked(db::Connection& conn, db::Transaction& tr, const QString& serial) {
+    conn.select(QStringLiteral("SELECT SG_SERIALNUM FROM TOP_SG_RELEASED WHERE SG_SERIALNUM = ? "
+                               "WITH LOCK"),
+                {serial}, &tr);
+    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_RELEASED R WHERE "
+                                      "R.SG_SERIALNUM = ? AND %1")
+                           .arg(slips::askedRecordSql(QStringLiteral("R"))),
+                       {serial}, &tr)
+               .toInt() > 0;
+}
+
 Settled recordStateFreeing(db::Connection& conn, const OpenClaim& claim, const QString& state,
                            int unknownReleaseSeconds, std::vector<int>* freed, LateAcceptance* late,
-                           std::optional<slips::StoppedAsking>* stopped = nullptr) {
+                           std::optional<slips::StoppedAsking>* stopped = nullptr,
+                           bool* endedMeanwhile = nullptr) {
     ClaimOutcome outcome = ClaimOutcome::Keep;
     switch (platform::classifyTaxState(state)) {
         case platform::TaxStateClass::Accepted:
@@ -123,14 +147,27 @@ Settled recordStateFreeing(db::Connection& conn, const OpenClaim& claim, const Q
             outcome = ClaimOutcome::Unknown;
             break;
         case platform::TaxStateClass::Undetermined:
-            // Any other code ages as "unknown" does, so that no answer keeps a
-            // claim or record waiting for good; an empty answer is none.
-            if (!state.trimmed().isEmpty()) outcome = ClaimOutcome::Unknown;
+            // Any other code, an empty one too, ages as "unknown" does, so that
+            // no answer keeps a claim or record waiting for good.
+            outcome = ClaimOutcome::Unknown;
             break;
     }
-    const QString said = QStringLiteral("상태코드 ") + state.trimmed();
+    const QString said = state.trimmed().isEmpty() ? stateText(state)
+                                                   : QStringLiteral("상태코드 ") + state.trimmed();
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        if (endedMeanwhile) *endedMeanwhile = false;
         money::holdCustomer(conn, tr, claim.customerKey);
+        // Asked while its wait was being ended: the end, committed first, stands.
+        if (claim.released && !stillAsked(conn, tr, claim.serial)) {
+            if (endedMeanwhile)
+                *endedMeanwhile =
+                    conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_RELEASED WHERE "
+                                               "SG_SERIALNUM = ? AND SG_ANSWER IS NULL AND "
+                                               "SG_AGED_AT IS NOT NULL"),
+                                {claim.serial}, &tr)
+                        .toInt() > 0;
+            return Settled::Gone;
+        }
         const Settled r = recordOutcome(conn, tr, claim.key, claim.serial, outcome, said,
                                         unknownReleaseSeconds, freed, late);
         // A record asked about and answered neither way: when, and whether the
@@ -151,8 +188,9 @@ Settled recordStateFreeing(db::Connection& conn, const OpenClaim& claim, const Q
 
 Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString& state,
                     int unknownReleaseSeconds, LateAcceptance* late,
-                    std::optional<slips::StoppedAsking>* stopped) {
-    return recordStateFreeing(conn, claim, state, unknownReleaseSeconds, nullptr, late, stopped);
+                    std::optional<slips::StoppedAsking>* stopped, bool* endedMeanwhile) {
+    return recordStateFreeing(conn, claim, state, unknownReleaseSeconds, nullptr, late, stopped,
+                              endedMeanwhile);
 }
 
 QString stoppedAskingText(const std::vector<slips::StoppedAsking>& stopped) {
@@ -193,6 +231,12 @@ QString settleMessage(const SettleResult& r) {
         m += QStringLiteral("\r\r%1건은 전자세금계산서 연동 프로그램의 응답을 받지 못했습니다.")
                  .arg(r.unanswered);
     if (!r.stoppedAsking.empty()) m += QStringLiteral("\r\r") + stoppedAskingText(r.stoppedAsking);
+    for (const auto& [serial, state] : r.endedMeanwhile)
+        m += QStringLiteral(
+                 "\r\r발행 요청을 취소한 전자세금계산서(일련번호 %1)는 서비스의 답(%2)을 받는 "
+                 "사이 관리자가 [확인 종료]로 확인을 끝내어, 그 답을 기록하지 않았습니다. "
+                 "전자세금계산서 서비스(Web전송조회)에서 접수 여부를 확인하시기 바랍니다.")
+                 .arg(serial, stateText(state));
     if (r.stillAsked > 0)
         m += QStringLiteral(
                  "\r\r발행 요청을 취소한 전자세금계산서 %1건은 서비스에서 접수 여부가 아직 "
@@ -325,8 +369,13 @@ int SettleRun::record() {
         const OpenClaim& claim = claims_[answer.first];
         LateAcceptance late;
         std::optional<slips::StoppedAsking> stopped;
-        const Settled r =
-            recordState(conn_, claim, answer.second, unknownReleaseSeconds_, &late, &stopped);
+        bool ended = false;
+        const Settled r = recordState(conn_, claim, answer.second, unknownReleaseSeconds_, &late,
+                                      &stopped, &ended);
+        const platform::TaxStateClass said = platform::classifyTaxState(answer.second);
+        if (ended &&
+            (said == platform::TaxStateClass::Accepted || said == platform::TaxStateClass::Refused))
+            counts_.endedMeanwhile.emplace_back(claim.serial, answer.second.trimmed());
         ++recorded_;
         ++n;
         if (r == Settled::LateAccepted) counts_.lateAccepted.push_back(late);
@@ -461,13 +510,6 @@ QString tooEarlyMessage(const ClaimRow& c, const QDateTime& from) {
              dateText(from, "yyyy-MM-dd HH:mm:ss"));
 }
 
-QString stateText(const QString& state) {
-    const QString s = state.trimmed();
-    if (platform::classifyTaxState(s) == platform::TaxStateClass::Unknown)
-        return QStringLiteral("상태코드 %1 (서비스에 등록되지 않은 일련번호)").arg(s);
-    return QStringLiteral("상태코드 %1").arg(s);
-}
-
 // The slips a release freed, one line each (at most ten, then how many more),
 // under their customer's name.
 QString freedSlipsText(db::Connection& conn, db::Transaction* tr, std::vector<int> keys) {
@@ -535,7 +577,7 @@ StateAnswer askState(const Account& account, const OpenClaim& claim,
     } catch (const std::exception& e) {
         a.failure = platform::agentFailureText(e);
     }
-    if (a.failure.isEmpty() && a.state.isEmpty()) a.failure = kNoAnswer;
+    // An empty code is an answer, not definite, like any other code.
     return a;
 }
 
@@ -659,6 +701,11 @@ AdministratorRelease releaseByAdministrator(db::Connection& conn, int key, const
                           QStringLiteral("관리자 확인 취소 (%1)").arg(session().userName),
                           kUnknownReleaseSeconds, &freed) != Settled::Released)
             return r;
+        // Released after asking the service: the clean-ups do not wait for
+        // it, as their refusal of the unsettled send said.
+        conn.execute(
+            QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_BY_ADMIN = 1 WHERE SG_SERIALNUM = ?"),
+            {serial}, &tr);
         r.released = true;
         r.refusal.clear();
         r.message = releasedMessage(serial, {}, freedSlipsText(conn, &tr, freed));
@@ -698,8 +745,10 @@ EndedWait endWaitByAdministrator(db::Connection& conn, const QString& serial) {
             "있습니다.");
         return out;
     }
-    const std::optional<slips::StoppedAsking> stopped = db::runInTransaction(
-        conn, [&](db::Transaction& tr) { return slips::stopAskingReleased(conn, tr, serial); });
+    const std::optional<slips::StoppedAsking> stopped =
+        db::runInTransaction(conn, [&](db::Transaction& tr) {
+            return slips::stopAskingReleased(conn, tr, serial, session().userName);
+        });
     if (!stopped) {
         out.message = QStringLiteral(
                           "[ 확인 종료 불가 ] 일련번호 %1의 전자세금계산서는 이미 서비스의 답이 "

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/slips/releasedrecord.h"
@@ -50,17 +51,21 @@ std::vector<OpenClaim> releasedClaimsToAsk(db::Connection& conn, const QString& 
 int sendingCount(db::Connection& conn, int staleSeconds = kStaleClaimSeconds);
 
 // One state answer (SmTaxState) recorded in its own transaction: "0000"
-// accepted, "E001" released; "E404" and every other code are not definite and
-// count as unknown (only after the claim's ceiling, released once the answers
-// counted span unknownReleaseSeconds); an empty answer is kept. Gone: the
-// claim was settled already (another PC). Of a claim released without proof:
-// "0000" stands the invoice again (late), "E001" ends the asking, anything
-// else leaves it asked (Open), when it was asked kept; a record answered
-// nothing definite for long is asked no more and given in stopped, once.
+// accepted, "E001" released; "E404" and every other code, an empty one too,
+// are not definite and count as unknown (only after the claim's ceiling,
+// released once the answers counted span unknownReleaseSeconds). Gone: the
+// claim was settled already (another PC). Of a claim released without proof,
+// its record locked and read again first: "0000" stands the invoice again
+// (late), "E001" ends the asking, anything else leaves it asked (Open), when
+// it was asked kept; a record answered nothing definite for long is asked no
+// more and given in stopped, once. A record no longer asked (answered on
+// another PC, or its wait ended by the administrator meanwhile: then
+// endedMeanwhile) is left as it is (Gone).
 Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString& state,
                     int unknownReleaseSeconds = kUnknownReleaseSeconds,
                     LateAcceptance* late = nullptr,
-                    std::optional<slips::StoppedAsking>* stopped = nullptr);
+                    std::optional<slips::StoppedAsking>* stopped = nullptr,
+                    bool* endedMeanwhile = nullptr);
 
 struct SettleResult {
     int accepted = 0;  // the service holds it: recorded as issued
@@ -68,11 +73,14 @@ struct SettleResult {
     // Taken by the service after their claims were released (here or on
     // another PC): each as it was stood again, newest last.
     std::vector<LateAcceptance> lateAccepted;
-    int left = 0;          // still "전송확인 필요" (unanswered included)
-    int stillAsked = 0;    // released without proof, no definite answer yet
+    int left = 0;        // still "전송확인 필요" (unanswered included)
+    int stillAsked = 0;  // released without proof, no definite answer yet
     // Released without proof and unknown to the service for long: asked no
     // more from this round on, named for checking at the service's site.
     std::vector<slips::StoppedAsking> stoppedAsking;
+    // Answered definitely while the administrator ended their wait: the end
+    // stands and the answer was not recorded; each with what the service said.
+    std::vector<std::pair<QString, QString>> endedMeanwhile;  // serial, state
     int unanswered = 0;    // of those, asked for and no answer came
     bool stopped = false;  // the user stopped the round
     QString message;       // why the round ended early (the account, the agent)
@@ -172,7 +180,9 @@ struct AdministratorRelease {
 };
 // After the question: under the customer row's hold, the claim read again,
 // still open under serial and offered by the server's clock now; released.
-// Refused for anyone but the administrator.
+// Its record is marked as the administrator's release: the clean-ups wait for
+// it no more, as their refusal of the unsettled send says. Refused for anyone
+// but the administrator.
 AdministratorRelease releaseByAdministrator(db::Connection& conn, int key, const QString& serial,
                                             int offerSeconds = kUnknownReleaseSeconds);
 

@@ -7,6 +7,7 @@
 #include "core/db/fbconnection.h"
 #include "core/money/rounding.h"
 #include "core/recorddates.h"
+#include "core/slips/cardsoff.h"
 #include "core/slips/slipplans.h"
 #include "taxinvoice/coveredslips.h"
 #include "taxinvoice/invoiceamounts.h"
@@ -110,14 +111,9 @@ QString conditionsPlan(const ConsolidationRequest& q) {
 }
 
 // The card payments the sums take off: every slip of the customer's own in
-// the period.
-double cardSum(db::Connection& conn, db::Transaction* tr, const ConsolidationRequest& q) {
-    return conn
-        .scalar(QStringLiteral("SELECT SUM(NCACHE) FROM PANMAETOP WHERE (PANMAEDATE >= ?) "
-                               "AND (PANMAEDATE <= ?) AND (GOGAEKCOUNT = ?)") +
-                    customerPlan(),
-                {q.from, q.to, q.customerKey}, tr)
-        .toDouble();
+// the period (core/slips/cardsoff.h).
+double cardSum(db::Connection& conn, const ConsolidationRequest& q) {
+    return slips::cardSum(slips::periodCardSlips(conn, nullptr, q.customerKey, q.from, q.to));
 }
 
 void collections(db::Connection& conn, const ConsolidationRequest& q, ConsolidationResult& r) {
@@ -216,7 +212,7 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
     bool zeroed = false;
     if (q.invoiceKind != QLatin1String("2")) {
         if (cardsApply && q.mode == ConsolidationMode::Sales) {
-            r.cards = cardSum(conn, nullptr, q);
+            r.cards = cardSum(conn, q);
             r.basis.cards = r.cards;
             T -= r.cards;
             V = round2(T / 11.0);
@@ -245,7 +241,7 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
         }
     } else {
         if (cardsApply) {
-            r.cards = cardSum(conn, nullptr, q);
+            r.cards = cardSum(conn, q);
             r.basis.cards = r.cards;
             S -= r.cards;
             V = 0;
@@ -295,11 +291,11 @@ SelectText consolidationSelect(const ConsolidationRequest& q) {
                 {QStringLiteral("GDate2"), q.to.addDays(1)}};
     if (q.mode == ConsolidationMode::Collections) {
         t.sql = QStringLiteral(
-            "SELECT PANMAE_TOP_COUNT, IBGUM_PAY1 FROM PANMAETOP WHERE (GOGAEKCOUNT = "
-            ":A_GoGaekCount) "
-            "AND ((PANMAEDATE > :GDate1) AND (PANMAEDATE < :GDate2)) AND (JUNPU_GUBUN = 3) "
-            "AND (SAEGUM_PRINT = '0')") +
-            customerPlan() + QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
+                    "SELECT PANMAE_TOP_COUNT, IBGUM_PAY1 FROM PANMAETOP WHERE (GOGAEKCOUNT = "
+                    ":A_GoGaekCount) "
+                    "AND ((PANMAEDATE > :GDate1) AND (PANMAEDATE < :GDate2)) AND (JUNPU_GUBUN = 3) "
+                    "AND (SAEGUM_PRINT = '0')") +
+                customerPlan() + QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
         return t;
     }
     t.sql = QStringLiteral(
@@ -376,7 +372,11 @@ std::optional<QString> consolidationChanged(db::Connection& conn, db::Transactio
     // The slips the conditions choose now, locked: the same set with the same amounts.
     if (!sameSummedSlips(summableSlips(conn, tr, basis.request, ownInvoice), basis.summed))
         return kConsolidationChanged;
-    if (basis.cards && !sameAmount(cardSum(conn, &tr, basis.request), *basis.cards))
+    // The slips the card payments sit on, locked like the slips it covers.
+    if (basis.cards && !sameAmount(slips::cardSum(slips::periodCardSlips(
+                                       conn, &tr, basis.request.customerKey, basis.request.from,
+                                       basis.request.to, true)),
+                                   *basis.cards))
         return kConsolidationChanged;
     return std::nullopt;
 }
@@ -391,6 +391,18 @@ std::optional<ConsolidationRefusal> holdConsolidatedSlips(db::Connection& conn, 
     if (auto changed = consolidationChanged(conn, tr, customerKey, covered, basis, ownInvoice))
         return ConsolidationRefusal{*changed, kConsolidationChangedCaption};
     return std::nullopt;
+}
+
+int coverConsolidatedSlips(db::Connection& conn, db::Transaction& tr, int invoiceKey,
+                           const std::vector<int>& covered, const ConsolidationBasis& basis) {
+    const int marked = markCoveredSlips(conn, tr, invoiceKey, covered);
+    if (basis.cards) {
+        const ConsolidationRequest& q = basis.request;
+        slips::keepCardsTakenOff(
+            conn, tr, invoiceKey, q.customerKey, q.from, q.to,
+            slips::periodCardSlips(conn, &tr, q.customerKey, q.from, q.to, true, invoiceKey));
+    }
+    return marked;
 }
 
 ConsolidationResult consolidate(db::Connection& conn, const ConsolidationRequest& request) {

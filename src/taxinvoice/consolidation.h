@@ -132,6 +132,13 @@ std::optional<ConsolidationRefusal> holdConsolidatedSlips(db::Connection& conn, 
                                                           const std::vector<int>& covered,
                                                           const ConsolidationBasis& basis,
                                                           int ownInvoice = 0);
+// Inside tr, under the claim that holdConsolidatedSlips checked: the slips
+// marked as covered by invoiceKey (markCoveredSlips), and the card payments
+// the basis took off recorded with the slips they sit on, which the guard
+// then holds as long as the invoice stands (core/slips/cardsoff.h). Returns
+// how many slips it marked.
+int coverConsolidatedSlips(db::Connection& conn, db::Transaction& tr, int invoiceKey,
+                           const std::vector<int>& covered, const ConsolidationBasis& basis);
 inline const QString kConsolidationChanged = QStringLiteral(
     "[ 집계 변경 ] '일괄집계' 뒤에 이 세금계산서에 들어갈 전표가 바뀌었거나 삭제되었습니다.\r"
     "세금계산서는 저장하거나 발행하지 않았습니다. '일괄집계'를 다시 한 뒤 발행하시기 바랍니다.");

@@ -65,7 +65,10 @@ std::optional<Refusal> checkOwnAccount(const Account& a) {
     if (!BusinessNumber(a.supplier.saupno).isBusiness())
         return Refusal{ownNumberRefusal(), setting, true};
     if (a.supplier.email.trimmed().isEmpty())
-        return Refusal{QStringLiteral("[귀사 E-Mail오류] 귀사의 E-Mail주소가 잘못뎃습니다.."),
+        return Refusal{QStringLiteral("[귀사 E-Mail오류] 귀사의 E-Mail주소가 잘못뎃습니다..\r"
+                                      "자사 환경설정 [기초정보]의 '[4] 전자세금계산서부분'에서 "
+                                      "'보내는e메일'에 전자세금계산서를 보내는 e메일 주소를 "
+                                      "입력하시기 바랍니다."),
                        setting, true};
     if (a.supplier.id.trimmed().isEmpty())
         return Refusal{QStringLiteral("[귀사 아이디 없음] 귀사의 효성ID가 없습니다."),
@@ -305,7 +308,8 @@ Recorded saveElectronicManually(db::Connection& conn, const Account& account,
             values.emplace_back(QStringLiteral("SAEGUM_PRINT_INT"), newKey);
             insertElectronicInvoiceRow(conn, tr, newKey, in.customerKey, values);
             r.key = newKey;
-            if (in.batch) r.marked = markCoveredSlips(conn, tr, newKey, in.coveredSlips);
+            if (in.batch)
+                r.marked = coverConsolidatedSlips(conn, tr, newKey, in.coveredSlips, in.basis);
         }
         r.recorded = true;
         const int customer = r.marked > 0 ? -1 : in.customerKey;

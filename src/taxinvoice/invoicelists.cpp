@@ -14,6 +14,7 @@
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
 #include "core/printtables.h"
+#include "core/slips/cardsoff.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slipdelete.h"
@@ -353,6 +354,8 @@ TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton but
                          &tr);
             out.deleted = true;
         }
+        // Taken back, it holds no card payment it took off.
+        slips::dropCardsTakenOff(conn, tr, key);
         out.done = true;
         afterCommit(tr, [] { emit changes().slipsChanged(-1); });
         return out;

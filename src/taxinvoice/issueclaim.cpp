@@ -134,22 +134,23 @@ std::vector<EarlierIssue> pendingIssues(db::Connection& conn, db::Transaction& t
         EarlierIssue e{text(r[0]), dateOf(r[1])};
         e.pending = true;
         e.stoppedAsking = !r[2].isNull();
+        e.endedByAdministrator = e.stoppedAsking && !r[4].isNull();
         found.emplace(e.serial, FoundIssue{e, r[3].toDateTime()});
     };
     const QString pending = slips::pendingRecordSql(QStringLiteral("R"));
     // The slip's own invoice, or the invoice row that covered the slips.
     eachRowOfKeys(conn, tr,
                   QStringLiteral("SELECT R.SG_SERIALNUM, R.SG_DATE, R.SG_AGED_AT, "
-                                 "R.SG_RELEASED_AT FROM TOP_SG_RELEASED R WHERE %1 AND "
-                                 "R.SG_TOP_COUNT IN (%2)")
+                                 "R.SG_RELEASED_AT, R.SG_ENDED_BY FROM TOP_SG_RELEASED R WHERE "
+                                 "%1 AND R.SG_TOP_COUNT IN (%2)")
                       .arg(pending, QStringLiteral("%1")),
                   rowsNamingSlips(conn, tr, slipKeys), keep);
     // The slips a consolidated or batch serial named.
     eachRowOfKeys(conn, tr,
                   QStringLiteral("SELECT R.SG_SERIALNUM, R.SG_DATE, R.SG_AGED_AT, "
-                                 "R.SG_RELEASED_AT FROM TOP_SG_SERIAL_SLIP X JOIN TOP_SG_RELEASED "
-                                 "R ON R.SG_SERIALNUM = X.SG_SERIALNUM WHERE %1 AND X.SG_SLIP IN "
-                                 "(%2)")
+                                 "R.SG_RELEASED_AT, R.SG_ENDED_BY FROM TOP_SG_SERIAL_SLIP X JOIN "
+                                 "TOP_SG_RELEASED R ON R.SG_SERIALNUM = X.SG_SERIALNUM WHERE %1 "
+                                 "AND X.SG_SLIP IN (%2)")
                       .arg(pending, QStringLiteral("%1")),
                   slipKeys, keep);
     return newestFirst(found);
@@ -176,7 +177,10 @@ QString earlierIssueQuestion(const std::vector<EarlierIssue>& issues, bool paper
         QStringList lines;
         for (size_t i = 0; i < of.size() && i < kNamed; ++i) {
             QString line = QStringLiteral("- ") + named(of[i]);
-            if (of[i].stoppedAsking) line += QStringLiteral(" (더 이상 확인하지 않음)");
+            if (of[i].endedByAdministrator)
+                line += QStringLiteral(" (관리자가 확인 종료)");
+            else if (of[i].stoppedAsking)
+                line += QStringLiteral(" (더 이상 확인하지 않음)");
             lines << line;
         }
         if (of.size() > kNamed)
@@ -198,15 +202,28 @@ QString earlierIssueQuestion(const std::vector<EarlierIssue>& issues, bool paper
                               QStringLiteral(
                                   " 국세청(전자세금계산서 서비스)에 그대로 남아 있습니다."));
     if (!pending.empty()) {
+        // Issued now on paper, the two would be an electronic and a paper invoice.
         QString part =
             QStringLiteral("이 전표는 발행 요청을 취소한 ") +
             list(pending, QStringLiteral("전자세금계산서(%1)에 들어 있었습니다."),
                  QStringLiteral("전자세금계산서 %1장에 들어 있었습니다(최근 것부터)."),
                  QStringLiteral("\r서비스에 접수되었는지 아직 확인되지 않은 계산서이므로, "
-                                "서비스가 나중에 그 계산서를 받았다고 답할 수 있습니다. 그러면 "
-                                "같은 전표의 전자세금계산서가 두 번 발행된 것이 됩니다."));
-        if (std::any_of(pending.begin(), pending.end(),
-                        [](const EarlierIssue& e) { return e.stoppedAsking; }))
+                                "서비스가 나중에 그 계산서를 받았다고 답할 수 있습니다. ") +
+                     (paper ? QStringLiteral("그러면 같은 전표에 전자세금계산서와 종이 "
+                                             "세금계산서가 함께 발행된 것이 됩니다.")
+                            : QStringLiteral("그러면 같은 전표의 전자세금계산서가 두 번 발행된 "
+                                             "것이 됩니다.")));
+        const auto stopped = [&](bool byAdministrator) {
+            return std::any_of(pending.begin(), pending.end(), [&](const EarlierIssue& e) {
+                return e.stoppedAsking && e.endedByAdministrator == byAdministrator;
+            });
+        };
+        if (stopped(true))
+            part += QStringLiteral(
+                "\r(관리자가 [취소요청 내역]에서 확인을 끝내어 [전송확인]에서 더 이상 묻지 "
+                "않는 계산서입니다. 서비스가 나중에 접수했더라도 자동으로 기록되지 않으니, "
+                "전자세금계산서 서비스(Web전송조회)에서 접수 여부를 확인하시기 바랍니다.)");
+        if (stopped(false))
             part += QStringLiteral(
                 "\r(한 달 넘게 서비스에서 확인되지 않아 [전송확인]에서 더 이상 묻지 않는 "
                 "계산서입니다. 전자세금계산서 서비스(Web전송조회)에서 접수 여부를 확인하시기 "
@@ -733,8 +750,7 @@ LateAcceptance restoreReleasedInvoice(db::Connection& conn, db::Transaction& tr,
                 out.others = c.invoices;
             } else {
                 out.apartSlips.push_back({rec->key, now ? now->date : was.date,
-                                          now ? now->supply + now->vat : was.supply + was.vat,
-                                          why});
+                                          slips::shownAmount(now ? *now : was), why});
             }
         }
     }
@@ -1142,7 +1158,8 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
             appendClaimColumns(conn, tr, values, c.serial);
             appendStamp(values, makeAuditStamp(conn, true));
             insertElectronicInvoiceRow(conn, tr, c.key, in.customerKey, values);
-            if (in.batch) c.marked = markCoveredSlips(conn, tr, c.key, in.coveredSlips);
+            if (in.batch)
+                c.marked = coverConsolidatedSlips(conn, tr, c.key, in.coveredSlips, in.basis);
         }
         c.claimed = true;
         afterCommit(tr, [] { emit changes().slipsChanged(-1); });

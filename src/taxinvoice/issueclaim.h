@@ -72,6 +72,7 @@ struct EarlierIssue {
     // which may yet be that it holds the invoice; stopped: asked no more.
     bool pending = false;
     bool stoppedAsking = false;
+    bool endedByAdministrator = false;  // stopped by "확인 종료", not for long unknown
 };
 std::vector<EarlierIssue> earlierAccepted(db::Connection& conn, db::Transaction& tr,
                                           const std::vector<int>& slipKeys);

@@ -3,7 +3,6 @@
 #include <QStringList>
 #include <cmath>
 
-#include "core/numbers.h"
 #include "core/changes.h"
 #include "core/db/codec.h"
 #include "core/db/fbconnection.h"
@@ -12,6 +11,7 @@
 #include "core/error.h"
 #include "core/money/balance.h"
 #include "core/newrowdefaults.h"
+#include "core/numbers.h"
 #include "core/session.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
@@ -212,7 +212,8 @@ SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice
             r.status = SavedInvoice::Status::SlipGone;
             return r;
         }
-        if (in.consolidated) r.marked = markCoveredSlips(conn, tr, key, in.coveredSlips);
+        if (in.consolidated)
+            r.marked = coverConsolidatedSlips(conn, tr, key, in.coveredSlips, in.basis);
         r.key = key;
         // Covered slips may be a branch's: then every customer's list may show them.
         const int customer = r.marked > 0 ? -1 : in.customerKey;
@@ -227,7 +228,8 @@ QVariantMap paperSalesInvoicePrintRow(const PaperSalesInvoice& in, const QVarian
     QVariantMap row;
     if (!customer.isEmpty()) row = invoicePrintCustomer(customer);
     if (!slip.isEmpty()) {
-        row.insert(QStringLiteral("PANMAE_TOP_COUNT"), slip.value(QStringLiteral("PANMAE_TOP_COUNT")));
+        row.insert(QStringLiteral("PANMAE_TOP_COUNT"),
+                   slip.value(QStringLiteral("PANMAE_TOP_COUNT")));
         row.insert(QStringLiteral("GUBUN_NAME"), slip.value(QStringLiteral("JUNPU_GUBUN_S")));
         row.insert(QStringLiteral("PANMAE_TOP_JUNPU_NAME"),
                    slip.value(QStringLiteral("PANMAE_TOP_JUNPU_NAME")));

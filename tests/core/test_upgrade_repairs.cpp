@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <tuple>
 
 #include "core/db/dberror.h"
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/schema/schema.h"
+#include "core/session.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/steps.h"
 #include "core/upgrade/upgraderunner.h"
@@ -68,6 +70,11 @@ struct UpgradedOldDb {
         // Such a database has none of the markers later steps write.
         if (version < 17)
             c->execute("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_REPAIR_INVOICES'");
+        else if (version < 20)
+            c->execute(
+                "UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = "
+                "'UPGRADE_REPAIR_INVOICES' AND MAX_COUNT > ?",
+                {up::detail::marks::kInvoicesNamed, up::detail::marks::kInvoicesNamed});
         EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
     }
     int ownStepMark() {
@@ -933,6 +940,88 @@ TEST(SignInRepairs, OwnStepOfVersionSixteenGivesFreedSlipsTheirCustomersHeadOffi
     EXPECT_TRUE(freeing.contains(QStringLiteral("WITH LOCK"))) << freeing.toStdString();
 }
 
+// A database of version 19 with consolidated paper invoices of May, each over
+// two sales of 11,000 with a card payment in the month. The update records
+// the card payment an invoice took off where its figures show it, wherever
+// it sits (a card collection, a sale it covers), and the database then holds
+// that slip's card payment; an invoice whose figures need none, or that no
+// card payment of its month explains, is left as it was.
+TEST(SignInRepairs, OwnStepOfVersionNineteenRecordsTheCardPaymentsStandingInvoicesTookOff) {
+    UpgradedOldDb u;
+    auto& c = u.c;
+    const struct {
+        int customer;
+        int invoiced;      // the invoice's total
+        int cards;         // the month's card payment
+        bool onSale;       // on the second sale, else on a collection of the 10th
+        int recordedSlip;  // 0: nothing recorded
+    } cases[] = {
+        {1, 17000, 5000, false, 15},
+        {2, 22000, 5000, false, 0},
+        {3, 17000, 5000, true, 31},
+        {4, 17000, 3000, false, 0},
+    };
+    for (const auto& k : cases) {
+        c->execute(
+            "INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, GG_SG_GG_N, "
+            "GG_SG_M_GOGAEKCOUNT) VALUES (?, ?, 1, ?)",
+            {k.customer, QStringLiteral("거래처%1").arg(k.customer), k.customer});
+        const int invoice = 900 + k.customer, first = 10 * k.customer;
+        const int supply = int(std::lround(k.invoiced / 1.1));
+        c->execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+            "JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT, "
+            "SAEGUM_PRINT_INT, TOP_SG_HISTORY_S) VALUES (?, ?, 16, '매출세금', "
+            "'2024-05-31', ?, ?, ?, '1', ?, '일괄처리 2024-05-01~2024-05-31')",
+            {invoice, k.customer, supply, k.invoiced - supply, k.invoiced, invoice});
+        for (int n = 0; n < 2; ++n)
+            c->execute(
+                "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, TOPGITAN2, TOPGITAN1, "
+                "TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, NCACHE, SAEGUM_PRINT, "
+                "SAEGUM_PRINT_INT) VALUES (?, ?, ?, 5, ?, 10000, 1000, 11000, 11000, '세별도', "
+                "?, NULL, ?)",
+                {first + n, k.customer, k.customer, QDate(2024, 5, 2 + n),
+                 k.onSale && n == 1 ? QVariant(k.cards) : QVariant(), invoice});
+        if (!k.onSale)
+            c->execute(
+                "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, IBGUM_PAY1, NCACHE, "
+                "SAEGUM_PRINT) VALUES (?, ?, ?, 3, '2024-05-10', ?, ?, '1')",
+                {first + 5, k.customer, k.customer, k.cards, k.cards});
+    }
+    u.signInFromOwnStep(19);
+    c->clearStatementCache();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.customer);
+        const int invoice = 900 + k.customer;
+        const db::QueryResult slips =
+            c->select("SELECT SG_SLIP FROM TOP_SG_CARD_SLIP WHERE SG_INVOICE = ?", {invoice});
+        ASSERT_EQ(slips.rows.size(), k.recordedSlip ? 1u : 0u);
+        EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM TOP_SG_CARDS_OFF WHERE SG_INVOICE = ?", {invoice})
+                      .toInt(),
+                  k.recordedSlip ? 1 : 0);
+        if (k.recordedSlip) {
+            EXPECT_EQ(slips.rows[0][0].toInt(), k.recordedSlip);
+        }
+    }
+    // Held: the database refuses the collection's card payment and its delete;
+    // a card payment no invoice recorded is free.
+    EXPECT_THROW(c->execute("UPDATE PANMAETOP SET NCACHE = 0 WHERE PANMAE_TOP_COUNT = 15"),
+                 db::DbError);
+    EXPECT_THROW(c->execute("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 15"), db::DbError);
+    c->execute("UPDATE PANMAETOP SET NCACHE = 0 WHERE PANMAE_TOP_COUNT = 25");
+    c->execute("UPDATE PANMAETOP SET NCACHE = 0 WHERE PANMAE_TOP_COUNT = 45");
+    EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
+                        "'UPGRADE_REPAIR_INVOICES'")
+                  .toInt(),
+              up::detail::marks::kCardsRecorded);
+    // Once: a later sign-in passes the invoices over, what was left as it was too.
+    c->execute("UPDATE PANMAETOP SET NCACHE = 5000 WHERE PANMAE_TOP_COUNT = 45");
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM TOP_SG_CARDS_OFF WHERE SG_INVOICE = 904").toInt(), 0);
+}
+
 // A database of version 16 with rows an earlier release let go that the
 // service was since found to hold: one stands again over its slips, which
 // are still what it says together; the other's slips changed (one raised
@@ -1001,6 +1090,7 @@ TEST(SignInRepairs, OwnStepStandsEarlierRowsOnlyOverUnchangedSlipsAndNamesWhatIt
     for (const int s : {31, 32}) slip(s, 902, 901, "2024-05-12", 10000, QVariant(), 930);
 
     u.messages.list.clear();
+    session().administrator = true;
     u.signInFromOwnStep(16);
     c->clearStatementCache();
     auto mark = [&](int key) {
@@ -1064,6 +1154,7 @@ TEST(SignInRepairs, OwnStepStandsEarlierRowsOnlyOverUnchangedSlipsAndNamesWhatIt
     EXPECT_FALSE(boxes()[0].contains(QStringLiteral("V_920")));
     u.signInFromOwnStep(17);
     EXPECT_EQ(boxes().size(), 1);
+    session().administrator = false;
 }
 
 // The mending's notes for the administrator are kept with its commit: when a
@@ -1186,17 +1277,25 @@ TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {
                         "'UPGRADE_OWN_FROM'")
                   .toInt(),
               0);
+    // The mending done, each part with its commit.
     EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
                         "'UPGRADE_REPAIR_INVOICES'")
                   .toInt(),
-              3);
+              up::detail::marks::kCardsRecorded);
     EXPECT_EQ(kept(), 1);
 
-    // Mended: the next sign-in gets through and names what the mending found.
+    // Mended: the next sign-in gets through. A clerk signing in first is told
+    // nothing and the notes stay; the administrator's sign-in names what the
+    // mending found.
     c->executeDdl("DROP TRIGGER TEST_LATER_STEP_T");
     c->clearStatementCache();
+    session().administrator = false;
     EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
     EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
+    EXPECT_TRUE(boxes().isEmpty()) << u.messages.list.join('\n').toStdString();
+    EXPECT_EQ(kept(), 1);
+    session().administrator = true;
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
     ASSERT_EQ(boxes().size(), 1) << u.messages.list.join('\n').toStdString();
     for (const QString& part :
          {QStringLiteral("[ 관리자 확인 ]"), QStringLiteral("[ 본사 변경 ]"),
@@ -1206,4 +1305,5 @@ TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {
     // Shown once.
     EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
     EXPECT_EQ(boxes().size(), 1);
+    session().administrator = false;
 }

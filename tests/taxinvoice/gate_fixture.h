@@ -9,8 +9,14 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "core/db/fbconnection.h"
+#include "support/childpc.h"
+#include "support/lockwait.h"
 
 namespace vimbo::test::gate {
 
@@ -65,6 +71,42 @@ inline bool reached(db::Connection& c, const QProcess& other) {
 
 inline void open(db::Connection& c) {
     c.execute(QStringLiteral("UPDATE TEST_GATE SET OPENED = 1"));
+}
+
+// The other PC's part (childTest, given values) held at the gate armed for
+// kind, and this PC's part (here) run meanwhile on a connection of its own:
+// once that connection runs a statement containing waitsAt (it waits for
+// what the other holds), the gate opens and both end. What here returned.
+inline QString whileHeld(test::ParentPc& parent, int kind, const QString& childTest,
+                         const char* prefix, const QList<QPair<const char*, QString>>& values,
+                         const QString& waitsAt,
+                         const std::function<QString(db::Connection&)>& here) {
+    db::Connection& c = parent.conn();
+    arm(c, kind);
+    std::vector<std::unique_ptr<QProcess>> others;
+    others.push_back(
+        test::startChildPc(childTest, prefix, parent.database(), parent.password(), values));
+    if (!others.back()) {
+        ADD_FAILURE() << "the other PC did not start";
+        return {};
+    }
+    const bool arrived = reached(c, *others.back());
+    EXPECT_TRUE(arrived);
+    db::Connection mine(QStringLiteral("mine"), 1);
+    mine.attach(test::serverOptions(parent.database(), parent.password()));
+    const qint64 attachment = test::attachmentOf(mine);
+    QString did;
+    std::thread run([&] { did = here(mine); });
+    db::Connection watcher(QStringLiteral("watcher"), 1);
+    watcher.attach(test::serverOptions(parent.database(), parent.password()));
+    if (arrived) {
+        EXPECT_TRUE(test::waitUntilRunning(watcher, attachment, waitsAt));
+    }
+    open(c);
+    test::expectChildPcsSucceed(others);
+    run.join();
+    c.clearStatementCache();
+    return did;
 }
 
 }  // namespace vimbo::test::gate

@@ -254,8 +254,12 @@ TEST_F(ClaimRules, StateAnswersAndTheNumbersTheyAreAskedBy) {
         Settled settled;
         int unknowns;
     } cases[] = {
-        {"0000", Settled::Accepted, 0}, {"E001", Settled::Released, 0}, {"E404", Settled::Open, 1},
-        {"E500", Settled::Open, 1},     {"", Settled::Open, 0},
+        {"0000", Settled::Accepted, 0},
+        {"E001", Settled::Released, 0},
+        {"E404", Settled::Open, 1},
+        // An empty answer tells nothing, as any other code does: it counts.
+        {"E500", Settled::Open, 1},
+        {"", Settled::Open, 1},
     };
     int g = 1;
     for (const auto& k : cases) {

@@ -13,10 +13,12 @@
 #include "claim_fixture.h"
 #include "core/session.h"
 #include "core/slips/invoicecleanup.h"
+#include "core/slips/releasedrecord.h"
 #include "customers/test_hub_fixture.h"
 #include "sales/bulkdelete.h"
 #include "signin/datareset.h"
 #include "support/childpc.h"
+#include "taxinvoice/claimsettle.h"
 #include "taxinvoice/issueclaim.h"
 
 using namespace vimbo;
@@ -174,11 +176,12 @@ TEST_F(CleanUps, APaperInvoiceOverTheCutStopsItUntilItsSlipsGoWithIt) {
 // A send whose answer is not known ("전송확인 필요") stops every clean-up that
 // would take its row, whichever way it would go.
 TEST_F(CleanUps, ASendNotSettledStopsEveryCleanUpThatWouldTakeIt) {
+    IssueResult r;
     {
         EdiStandIn unclear({{"falseAfterAccept", true}});
         ASSERT_TRUE(unclear.started());
         ElectronicInvoice in = filledFrom(c(), electronic(kHeadOffice, false, kLate));
-        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
         ASSERT_EQ(r.status, IssueResult::Status::Unsettled) << r.message.toStdString();
     }
     // Until when: the administrator may release it ten minutes after its ceiling.
@@ -195,35 +198,67 @@ TEST_F(CleanUps, ASendNotSettledStopsEveryCleanUpThatWouldTakeIt) {
         QStringLiteral("거래처 본사상사, 전송확인 필요)"),
         QStringLiteral("전자세금계산관리에서 [전송확인]"),
         QStringLiteral("관리자가 %1 이후 전자세금계산관리에서 그 계산서의 [자료삭제]로")
-            .arg(ceiling.addSecs(600).toString(QStringLiteral("yyyy-MM-dd HH:mm")))};
+            .arg(ceiling.addSecs(600).toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
+        QStringLiteral("그 뒤에는 이 계산서를 기다리지 않습니다")};
     expectRefusedTakingTheLateSale(named);
+
+    // As it says: once the administrator has undone it, nothing waits for it,
+    // neither clean-up.
+    session().administrator = true;
+    releaseUnknownClaim(c(), r);
+    {
+        // The whole reset's check, left undone.
+        db::Transaction tr(c(), db::TxOptions{});
+        EXPECT_NO_THROW(slips::refuseCuttingInvoices(c(), tr, {}));
+    }
+    EXPECT_TRUE(cleanUp(bulkDelete(c(), kHeadOffice, QDate(2024, 5, 31))).isEmpty());
+    EXPECT_FALSE(there(kLate));
 }
 
-// An invoice released without proof while the settles still ask about it
-// stops every clean-up that would take its slip or the month it would stand
-// again in, naming it: the service's later acceptance would put it back into
-// what was cleaned up. A cut before it goes on; once the service has not
-// known it for a month it is asked no more, and nothing can bring it back.
+// An invoice the settles released without proof, while they still ask about
+// it, stops every clean-up that would take its slip or the month it would
+// stand again in, naming it and the day from which it is asked no more: a
+// month after its release, whatever the service answers meanwhile. The
+// service's later acceptance would put it back into what was cleaned up. A
+// cut before it goes on; from that day the clean-ups go on too, whether or
+// not a settle has run since.
 TEST_F(CleanUps, AReleasedInvoiceStillAskedAboutStopsEveryCleanUpThatWouldTakeIt) {
     session().administrator = true;
     const IssueResult r = unclearIssue(c(), filledFrom(c(), electronic(kHeadOffice, false, kLate)));
-    releaseUnknownClaim(c(), r);
-    ASSERT_EQ(column(c(), kLate, "SAEGUM_PRINT").toString(), "0");
-    // Until when: a month after the first answer that was not definite (or
-    // from now, none having come), unless the administrator ends it sooner.
-    c().execute(QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_UNKNOWN_FROM = '2024-05-01 10:00' "
-                               "WHERE SG_SERIALNUM = ?"),
+    c().execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_CEILING = SG_CEILING - 0.0077 WHERE "
+                               "SG_SERIALNUM = ?"),
                 {r.serial});
+    std::optional<OpenClaim> claim;
+    for (const OpenClaim& o : openClaims(c(), 0))
+        if (o.serial == r.serial) claim = o;
+    ASSERT_TRUE(claim);
+    ASSERT_EQ(recordState(c(), *claim, QStringLiteral("E404"), 0), Settled::Open);
+    ASSERT_EQ(recordState(c(), *claim, QStringLiteral("E404"), 0), Settled::Released);
+    ASSERT_EQ(column(c(), kLate, "SAEGUM_PRINT").toString(), "0");
+    const auto askedUntil = [&] {
+        const std::vector<slips::PendingRecord> records = slips::pendingRecords(c());
+        return records.empty() ? QString()
+                               : records[0].askedUntil.toString(QStringLiteral("yyyy-MM-dd"));
+    };
+    const QString until = askedUntil();
+    ASSERT_FALSE(until.isEmpty());
     const QStringList named{
         QStringLiteral("서비스가 받았는지 아직 모르는 전자세금계산서"),
         QStringLiteral("일련번호 %1, 거래처 본사상사, 발행 요청 취소)").arg(r.serial),
-        QStringLiteral("[전송확인]"), QStringLiteral("2024-06-02부터의 [전송확인]에서는"),
+        QStringLiteral("[전송확인]"), QStringLiteral("%1부터의 [전송확인]에서는").arg(until),
         QStringLiteral("[취소요청 내역]에서 이 계산서의 확인을 끝낼 수")};
     expectRefusedTakingTheLateSale(named);
 
-    // The settles stopped asking about it.
-    c().execute(QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_AGED_AT = CURRENT_TIMESTAMP WHERE "
-                               "SG_SERIALNUM = ?"),
+    // An answer that tells nothing does not move the day.
+    for (const OpenClaim& o : releasedClaimsToAsk(c()))
+        EXPECT_EQ(recordState(c(), o, QStringLiteral("E500")), Settled::Open);
+    EXPECT_EQ(askedUntil(), until);
+    EXPECT_TRUE(cleanUp(bulkDelete(c(), kHeadOffice, QDate(2024, 5, 31)))
+                    .contains(QStringLiteral("%1부터의").arg(until)));
+
+    // That day come, with no settle since, nothing waits for it.
+    c().execute(QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_RELEASED_AT = SG_RELEASED_AT - "
+                               "32, SG_UNKNOWN_FROM = SG_UNKNOWN_FROM - 32 WHERE SG_SERIALNUM = ?"),
                 {r.serial});
     EXPECT_TRUE(cleanUp(bulkDelete(c(), kHeadOffice, QDate(2024, 5, 31))).isEmpty());
     EXPECT_FALSE(there(kLate));

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -18,6 +19,8 @@
 #include <QTimer>
 
 #include "consolidation_basis.h"
+#include "core/session.h"
+#include "core/settings.h"
 #include "core/ui/radiogroup.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
@@ -26,6 +29,7 @@
 #include "customers/test_hub_fixture.h"
 #include "customers/windows/registercustomers.h"
 #include "invoice_forms.h"
+#include "signin/windows/configform.h"
 #include "standin_fixture.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
@@ -404,6 +408,61 @@ TEST_F(ElectronicForm, ARefusedSendSaysFirstThatNothingWasIssued) {
     EXPECT_EQ(count("JUNPU_GUBUN = 18"), 0);
 }
 
+// The README's electronic road on a fresh program folder: the settings window
+// given what its step 2 names (회사상호, 사업자No, 보내는e메일, 효성 ID and
+// Pass, the tick) is all the first send needs. Left without 보내는e메일, as
+// the README once had it, the send names that field and opens the settings
+// window; typed there, the next press sends.
+TEST_F(ElectronicForm, TheReadmesRoadNamesEverySettingTheFirstSendNeeds) {
+    signin::registerConfigWindows();
+    session().mode = QStringLiteral("단일 제품");
+    session().administrator = true;
+    for (const char* c : {"JJ_YESNO", "SAUPNO", "USERSANGHO", "JJ_ID", "JJ_PASS", "JJ_EMAIL"})
+        settings::setSysUser(QString::fromLatin1(c), QString());
+    const auto type = [](QWidget* w, const char* name, const QString& text) {
+        auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_TRUE(e) << name;
+        e->setText(text);
+        emit e->textEdited(text);
+    };
+    {
+        std::unique_ptr<QWidget> w(openWindow(QStringLiteral("TConfig_Form"), nullptr, {}));
+        ASSERT_TRUE(w);
+        w->show();
+        type(w.get(), "RzDBEdit1", QStringLiteral("(주)한빛상사"));
+        type(w.get(), "RzDBEdit7", QStringLiteral("2148612345"));
+        type(w.get(), "RzDBEdit17", EdiStandIn::kId);
+        type(w.get(), "RzDBEdit18", EdiStandIn::kPassword);
+        auto* tick = w->findChild<QCheckBox*>(QStringLiteral("RzDBCheckBox1"));
+        ASSERT_TRUE(tick);
+        tick->click();
+        w->close();
+    }
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    bool settingsOpened = false;
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        fill(f);
+        WhenModal settingsWindow([&](QWidget* w) {
+            settingsOpened = true;
+            type(w, "RzDBEdit16", QStringLiteral("tax@hanbit.kr"));
+            w->close();
+        });
+        f.ui->RzBitBtn10->click();
+        ASSERT_EQ(rec.messages.size(), 1);
+        EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[귀사 E-Mail오류]")));
+        EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("'보내는e메일'")))
+            << rec.messages[0].toStdString();
+        f.ui->RzBitBtn10->click();
+    });
+    EXPECT_TRUE(settingsOpened);
+    EXPECT_EQ(rec.messages.value(1), QStringLiteral("전자세금계산서 전송완료 처리했습니다... "));
+    EXPECT_EQ(count("JUNPU_GUBUN = 18"), 1);
+    EXPECT_EQ(settings::sysUser(QStringLiteral("JJ_EMAIL")), QStringLiteral("tax@hanbit.kr"));
+    for (const char* name : {"TConfig_Form", "TPass_ADM_Fm"})
+        unregisterWindow(QString::fromLatin1(name));
+}
+
 TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
     // Without an agent every agent button says so and writes nothing.
     handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
@@ -442,7 +501,12 @@ TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
          "공급가금액이 없습니다. 다시입력하시기 바랍니다.", false},
         {"SAUPNO", "214-86-1234", nullptr, "[귀사 사업자오류] 귀사의 사업자번호가 잘못뎃습니다..",
          true},
-        {"JJ_EMAIL", "", nullptr, "[귀사 E-Mail오류] 귀사의 E-Mail주소가 잘못뎃습니다..", true},
+        // Named with the field of the settings to fill.
+        {"JJ_EMAIL", "", nullptr,
+         "[귀사 E-Mail오류] 귀사의 E-Mail주소가 잘못뎃습니다..\r자사 환경설정 [기초정보]의 '[4] "
+         "전자세금계산서부분'에서 '보내는e메일'에 전자세금계산서를 보내는 e메일 주소를 입력하시기 "
+         "바랍니다.",
+         true},
         {"JJ_ID", "", nullptr, "[귀사 아이디 없음] 귀사의 효성ID가 없습니다.", true},
         {"JJ_PASS", "", nullptr, "[귀사 비밀번호 없음] 귀사의 효성 비밀번호가 없습니다.", true},
         {nullptr, nullptr, [](TPanMae_Out_SaeGum_JJ_Form& f) { f.ui->FlatEdit1->setText("12345"); },
@@ -802,7 +866,8 @@ TEST(SendResultWindow, ShowsTheReportAndClosesOnF12Only) {
     TSaeGumMi_Error w;
     EXPECT_EQ(w.windowTitle(), "전자세금계산서 전송결과");
     w.showReport({QString(40, QLatin1Char('-')), QStringLiteral("거래처/업체명: 가나상사")});
-    EXPECT_EQ(w.MemoLog->toPlainText(), QString(40, QLatin1Char('-')) + "\n거래처/업체명: 가나상사");
+    EXPECT_EQ(w.MemoLog->toPlainText(),
+              QString(40, QLatin1Char('-')) + "\n거래처/업체명: 가나상사");
     w.show();
     QApplication::setActiveWindow(&w);
     test::key(&w, Qt::Key_F6);

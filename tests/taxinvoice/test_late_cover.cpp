@@ -330,6 +330,12 @@ TEST_F(LateCover, WhatTheInvoiceSummedInItsModeDecidesWhichSlipsGoBack) {
                     ASSERT_FALSE(a.apartSlips.empty());
                     EXPECT_EQ(a.apartSlips[0].why, why);
                     EXPECT_TRUE(said.contains(why)) << said.toStdString();
+                    // A collection by its collected amount.
+                    if (collections && k.change == Change::CollectedRaised) {
+                        EXPECT_TRUE(
+                            said.contains(QStringLiteral("2024-05-02  50,000원  (수금액 변경)")))
+                            << said.toStdString();
+                    }
                     EXPECT_FALSE(said.contains(QStringLiteral("같은 공급"))) << said.toStdString();
                     EXPECT_FALSE(said.contains(QStringLiteral("전표로 돌아갑니다")))
                         << said.toStdString();

@@ -280,6 +280,13 @@ TEST_F(PendingRecords, EachPaperAndManualPathAsksBeforeCoveringSlipsAnEarlierInv
                 paths[p].paper ? QStringLiteral("그래도 새 세금계산서를 발행하시겠습니까?")
                                : QStringLiteral("그래도 새 전자세금계산서를 발행하시겠습니까?")))
                 << first.message.toStdString();
+            // In the words of what it would issue.
+            if (states[s] == Earlier::Pending) {
+                EXPECT_TRUE(first.message.contains(
+                    paths[p].paper ? QStringLiteral("전자세금계산서와 종이 세금계산서가 함께")
+                                   : QStringLiteral("전자세금계산서가 두 번 발행된")))
+                    << first.message.toStdString();
+            }
             EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")),
                       before);
             EXPECT_EQ(column(c(), 10 * g, "SAEGUM_PRINT").toString(), "0");
@@ -302,8 +309,11 @@ TEST_F(PendingRecords, ASettleAsksFiftyRecordsTheLeastRecentlyAskedFirst) {
     const IssueResult open = unclearIssue(c(), electronicConsolidation(c(), 1, {10, 11}));
     constexpr int kRecords = 200;
     {
-        // Records as releases keep them, released one minute apart, the
-        // newest last.
+        // Records as releases keep them, released one minute apart since
+        // yesterday, the newest last.
+        const QDateTime since =
+            c().scalar(QStringLiteral("SELECT CURRENT_TIMESTAMP - 1 FROM RDB$DATABASE"))
+                .toDateTime();
         auto tr = c().begin();
         for (int i = 0; i < kRecords; ++i) {
             const QString serial = QStringLiteral("V_PENDING_%1").arg(i, 3, 10, QLatin1Char('0'));
@@ -312,13 +322,11 @@ TEST_F(PendingRecords, ASettleAsksFiftyRecordsTheLeastRecentlyAskedFirst) {
                                        "VALUES (?, ?, '2024-04-30', 0, '2148612345', "
                                        "'1234567890', 'RELEASED')"),
                         {serial, 9000 + i}, tr.get());
-            c().execute(
-                QStringLiteral("INSERT INTO TOP_SG_RELEASED (SG_SERIALNUM, SG_TOP_COUNT, "
-                               "SG_OWN_ROW, SG_GOGAEKCOUNT, SG_DATE, SG_TOTAL, SG_ROW, "
-                               "SG_RELEASED_AT) VALUES (?, ?, 1, 1, '2024-04-30', 22000, "
-                               "'[]', ?)"),
-                {serial, 9000 + i, QDateTime(QDate(2024, 5, 1), QTime(0, 0)).addSecs(60 * i)},
-                tr.get());
+            c().execute(QStringLiteral("INSERT INTO TOP_SG_RELEASED (SG_SERIALNUM, SG_TOP_COUNT, "
+                                       "SG_OWN_ROW, SG_GOGAEKCOUNT, SG_DATE, SG_TOTAL, SG_ROW, "
+                                       "SG_RELEASED_AT) VALUES (?, ?, 1, 1, '2024-04-30', 22000, "
+                                       "'[]', ?)"),
+                        {serial, 9000 + i, since.addSecs(60 * i)}, tr.get());
         }
         tr->commit();
     }
@@ -462,15 +470,15 @@ TEST_F(PendingRecords, TheManagementWindowNamesARecordItStopsAskingOnce) {
 }
 
 // Every answer that is neither an acceptance nor a refusal ages as "unknown"
-// does: a record the service answers "E500" for a month is named once and
-// asked no more, as one it does not know; an empty answer is no answer and
-// ages nothing. The box names how many, the first few and where the list of
-// them all is, not fifty lines.
+// does: a record the service answers "E500", or answers with no code, for a
+// month is named once and asked no more, as one it does not know. The box
+// names how many, the first few and where the list of them all is, not fifty
+// lines.
 TEST_F(PendingRecords, EveryAnswerThatIsNotDefiniteAgesAsUnknownDoes) {
     const struct {
         const char* answer;
         bool ages;
-    } cases[] = {{"E404", true}, {"E500", true}, {"E999", true}, {"", false}};
+    } cases[] = {{"E404", true}, {"E500", true}, {"E999", true}, {"", true}};
     int g = 1;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.answer);
@@ -588,6 +596,49 @@ TEST_F(PendingRecords, TheAdministratorEndsTheWaitForANamedRecord) {
     const EndedWait again = endWaitByAdministrator(c(), r.serial);
     EXPECT_FALSE(again.ended);
     EXPECT_TRUE(again.message.startsWith(QStringLiteral("[ 확인 종료 불가 ]")));
+    // Its slips still ask, calling it ended by the administrator, not unknown for long.
+    const SavedInvoice ask = savePaperSalesInvoice(c(), paperFrom(consolidated(c(), 1, false), 1));
+    ASSERT_EQ(ask.status, SavedInvoice::Status::AskFirst);
+    EXPECT_TRUE(ask.message.contains(QStringLiteral("관리자가 [취소요청 내역]에서 확인을 끝내어")))
+        << ask.message.toStdString();
+    EXPECT_FALSE(ask.message.contains(QStringLiteral("한 달 넘게"))) << ask.message.toStdString();
+    session().administrator = false;
+}
+
+// An empty code is an answer that tells nothing, as "E404" is: the
+// administrator's "자료삭제" of a claim answered so asks, naming it, instead
+// of refusing for want of an answer; left to the settles, the claim is
+// released once such answers span the time any unknown serial is given,
+// and then comes to "취소요청 내역", where its wait can end.
+TEST_F(PendingRecords, AnEmptyAnswerAgesAClaimLikeAnyAnswerThatTellsNothing) {
+    session().administrator = true;
+    addGroup(c(), 1, 10);
+    addGroup(c(), 2, 20);
+    const IssueResult asked = unclearIssue(c(), electronicConsolidation(c(), 1, {10, 11}));
+    const IssueResult left = unclearIssue(c(), electronicConsolidation(c(), 2, {20, 21}));
+    for (const IssueResult& r : {asked, left})
+        c().execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_CEILING = SG_CEILING - 0.0077 "
+                                   "WHERE SG_SERIALNUM = ?"),
+                    {r.serial});
+    {
+        EdiStandIn empty({{"stateAnswer", ""}});
+        ASSERT_TRUE(empty.started());
+        const ReleaseCheck check = checkRelease(c(), shopAccount(), asked.key, platform::quietWait);
+        EXPECT_EQ(check.status, ReleaseCheck::Status::Ask) << check.message.toStdString();
+        EXPECT_TRUE(check.message.contains(QStringLiteral("상태코드 없음 (빈 답)")))
+            << check.message.toStdString();
+    }
+    std::optional<OpenClaim> claim;
+    for (const OpenClaim& o : openClaims(c(), 0))
+        if (o.serial == left.serial) claim = o;
+    ASSERT_TRUE(claim);
+    EXPECT_EQ(recordState(c(), *claim, QString(), 0), Settled::Open);
+    EXPECT_EQ(recordState(c(), *claim, QString(), 0), Settled::Released);
+    bool listed = false;
+    for (const slips::PendingRecord& p : slips::pendingRecords(c()))
+        listed = listed || (p.named.serial == left.serial && p.asked);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(endWaitByAdministrator(c(), left.serial).ended);
     session().administrator = false;
 }
 

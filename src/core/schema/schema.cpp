@@ -63,6 +63,10 @@ const std::vector<Index>& indexes() {
         {"IDX_TOP_SG_SERIAL_SLIP", "TOP_SG_SERIAL_SLIP", "SG_SLIP"},
         // The slips a serial named, for a record the clean-ups read.
         {"IDX_TOP_SG_SERIAL_SLIP_SERIAL", "TOP_SG_SERIAL_SLIP", "SG_SERIALNUM"},
+        // The card payments an invoice took off: by the slip they sat on (the
+        // guard), and by the invoice.
+        {"IDX_TOP_SG_CARD_SLIP", "TOP_SG_CARD_SLIP", "SG_SLIP"},
+        {"IDX_TOP_SG_CARD_SLIP_INVOICE", "TOP_SG_CARD_SLIP", "SG_INVOICE"},
         {"IDX_TOP_SG_HISTORY_INVOICE", "TOP_SG_HISTORY", "TOP_SG_SAEGUM_PRINT_INT"},
         {"IDX_SB_SUN_INOUT", "SB_SUN_INOUT", "SB_SUN_IN_PANMAE_COUNT"},
         {"IDX_SB_SUN_INOUT1", "SB_SUN_INOUT", "SB_SUN_OUT_PANMAE_COUNT"},

@@ -364,7 +364,9 @@ std::vector<Table> buildTables() {
     // row as the claim left it, when it was released, and the service's
     // definite answer when it came (with the row the invoice stands as again
     // after an acceptance); when a settle last asked about it, since when the
-    // service has not known its serial, and when the settles stopped asking.
+    // service has not known its serial, and when the settles stopped asking;
+    // 1 when the administrator released it after asking the service (the
+    // clean-ups do not wait for it), and the administrator who ended its wait.
     t.push_back({"TOP_SG_RELEASED",
                  "SG_SERIALNUM",
                  {
@@ -385,6 +387,34 @@ std::vector<Table> buildTables() {
                      {"SG_ASKED_AT", kDate},
                      {"SG_UNKNOWN_FROM", kDate},
                      {"SG_AGED_AT", kDate},
+                     {"SG_BY_ADMIN", kInt},
+                     {"SG_ENDED_BY", kText120},
+                 }});
+
+    // The card payments a consolidated invoice took off its sums ("1번
+    // 판매금액에서 카드수금액 제외한 합계집계"), by the invoice row's key:
+    // whose card payments of which period, and their sum; and each slip they
+    // sat on, with its customer, date and card payment as taken off. The
+    // guard holds those slips while the invoice stands; a late acceptance and
+    // a take-back's return compare them with the same sum now
+    // (core/slips/cardsoff.h).
+    t.push_back({"TOP_SG_CARDS_OFF",
+                 "SG_INVOICE",
+                 {
+                     {"SG_INVOICE", kKey},
+                     {"SG_GOGAEKCOUNT", kInt},
+                     {"SG_FROM", kDate},
+                     {"SG_TO", kDate},
+                     {"SG_CARDS", kNum},
+                 }});
+    t.push_back({"TOP_SG_CARD_SLIP",
+                 "",
+                 {
+                     {"SG_INVOICE", "INTEGER NOT NULL"},
+                     {"SG_SLIP", "INTEGER NOT NULL"},
+                     {"SG_GOGAEKCOUNT", kInt},
+                     {"SG_SLIP_DATE", kDate},
+                     {"SG_CARDS", kNum},
                  }});
 
     // What an update's mending of the invoices found for the administrator,

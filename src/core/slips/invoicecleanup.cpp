@@ -124,14 +124,20 @@ void refuseUnsettledSend(db::Connection& conn, db::Transaction& tr, const CleanU
                                          "SG_SERIALNUM = ?"),
                           {d->hold.serial}, &tr)
                   .toDateTime();
+    // A fixed time, or none when it has come: the promise holds whenever it is read.
+    const QDateTime offered =
+        ceiling.isValid() ? ceiling.addSecs(kReleaseAfterCeilingSeconds) : QDateTime();
     const QString until =
-        ceiling.isValid() ? QStringLiteral(
-                                "\r서비스의 답이 끝내 확인되지 않으면 관리자가 %1 이후 "
-                                "전자세금계산관리에서 그 계산서의 [자료삭제]로 발행 요청을 취소할 "
-                                "수 있으며, 그 뒤에는 이 계산서를 기다리지 않습니다.")
-                                .arg(std::max(ceiling.addSecs(kReleaseAfterCeilingSeconds), now)
-                                         .toString(QStringLiteral("yyyy-MM-dd HH:mm")))
-                          : QString();
+        !offered.isValid() ? QString()
+        : offered > now    ? QStringLiteral(
+                                 "\r서비스의 답이 끝내 확인되지 않으면 관리자가 %1 이후 "
+                                    "전자세금계산관리에서 그 계산서의 [자료삭제]로 발행 요청을 취소할 수 "
+                                    "있으며, 그 뒤에는 이 계산서를 기다리지 않습니다.")
+                              .arg(offered.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                        : QStringLiteral(
+                              "\r서비스의 답이 끝내 확인되지 않으면 관리자가 "
+                              "전자세금계산관리에서 그 계산서의 [자료삭제]로 발행 요청을 취소할 수 "
+                              "있으며, 그 뒤에는 이 계산서를 기다리지 않습니다.");
     refuse("clean-up of an unsettled send",
            QStringLiteral("[ 삭제불가 ] 지울 자료에 전송 결과를 아직 모르는 전자세금계산서가 "
                           "있습니다.\r%1\r")
@@ -155,7 +161,7 @@ void refusePendingRecord(db::Connection& conn, db::Transaction& tr, const CleanU
     const db::QueryResult r = conn.select(
         QStringLiteral(
             "SELECT FIRST 1 RR.SG_SERIALNUM, RR.SG_DATE, RR.SG_OWN_ROW, G.GOGAEKNAME, RR.SG_ROW, "
-            "RR.SG_UNKNOWN_FROM, CURRENT_TIMESTAMP FROM (SELECT R.*, R.SG_DATE AS PANMAEDATE, "
+            "%4, CURRENT_TIMESTAMP FROM (SELECT R.*, R.SG_DATE AS PANMAEDATE, "
             "R.SG_GOGAEKCOUNT AS GOGAEKCOUNT FROM "
             "TOP_SG_RELEASED R WHERE %1) RR LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = "
             "RR.SG_GOGAEKCOUNT WHERE %2 OR EXISTS (SELECT 1 FROM PANMAETOP S WHERE "
@@ -163,10 +169,12 @@ void refusePendingRecord(db::Connection& conn, db::Transaction& tr, const CleanU
             "TOP_SG_SERIAL_SLIP X JOIN PANMAETOP S ON S.PANMAE_TOP_COUNT = X.SG_SLIP WHERE "
             "X.SG_SERIALNUM = RR.SG_SERIALNUM AND %3) OR EXISTS (SELECT 1 FROM TOP_SG_HISTORY H "
             "JOIN PANMAETOP S ON S.PANMAE_TOP_COUNT = H.TOP_SG_PANMAE_TOP_COUNT WHERE "
-            "H.TOP_SG_SAEGUM_PRINT_INT = RR.SG_TOP_COUNT AND %3) ORDER BY RR.SG_DATE, "
-            "RR.SG_SERIALNUM")
-            .arg(askedRecordSql(QStringLiteral("R")), inSet(set, QStringLiteral("RR")), slipIn),
-        set.params + set.params + set.params + set.params, &tr);
+            "H.TOP_SG_SAEGUM_PRINT_INT = RR.SG_TOP_COUNT AND %3) OR EXISTS (SELECT 1 FROM "
+            "TOP_SG_CARD_SLIP C JOIN PANMAETOP S ON S.PANMAE_TOP_COUNT = C.SG_SLIP WHERE "
+            "C.SG_INVOICE = RR.SG_TOP_COUNT AND %3) ORDER BY RR.SG_DATE, RR.SG_SERIALNUM")
+            .arg(waitedRecordSql(QStringLiteral("R")), inSet(set, QStringLiteral("RR")), slipIn,
+                 undecidedSinceSql(QStringLiteral("RR"))),
+        set.params + set.params + set.params + set.params + set.params, &tr);
     if (r.rows.empty()) return;
     const db::Row& row = r.rows[0];
     Described d;
@@ -306,6 +314,39 @@ void refuseSlipReturningToInvoice(db::Connection& conn, db::Transaction& tr,
     }
 }
 
+// A slip of the set whose card payment an invoice that would stay took off
+// its sums (core/slips/cardsoff.h).
+void refuseCardSlipOfStayingInvoice(db::Connection& conn, db::Transaction& tr,
+                                    const CleanUpSet& set) {
+    namespace K = JunPu_GuBun_Code;
+    const QString staying =
+        QStringLiteral(
+            "FROM TOP_SG_CARD_SLIP C JOIN PANMAETOP I ON I.PANMAE_TOP_COUNT = "
+            "C.SG_INVOICE WHERE C.SG_SLIP = S.PANMAE_TOP_COUNT AND I.JUNPU_GUBUN IN "
+            "(%1, %2) AND I.SAEGUM_PRINT = '1' AND COALESCE(I.TOP_SG_SEND_STATE, '') "
+            "<> '%3' AND %4")
+            .arg(K::SalesTaxInvoice)
+            .arg(K::SalesElectronicInvoice)
+            .arg(SendState::Released, outsideSet(set, QStringLiteral("I")));
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT FIRST 1 S.PANMAE_TOP_COUNT, (SELECT FIRST 1 C.SG_INVOICE %1) FROM "
+                       "PANMAETOP S WHERE %2 AND EXISTS (SELECT 1 %1)")
+                .arg(staying, inSet(set, QStringLiteral("S"))) +
+            planOf(set, QStringLiteral("S")),
+        set.params + set.params + set.params, &tr);
+    if (r.rows.empty()) return;
+    const std::optional<Described> d = describeRow(conn, tr, r.rows[0][1].toInt());
+    if (!d) return;
+    refuse(
+        "clean-up of a card payment an invoice that stays took off",
+        QStringLiteral("[ 삭제불가 ] 지울 전표(%1)의 카드결제 금액은 지우지 않는 %2에서 빼고 "
+                       "발행한 금액입니다(카드수금액 제외 집계).\r전표를 지우면 계산서의 "
+                       "금액이 남은 전표와 맞지 않게 되므로 아무것도 지우지 않았습니다.\r먼저 "
+                       "%3 그 계산서를 정리하시거나, 그 계산서까지 함께 지워지도록 다시 정하시기 "
+                       "바랍니다.")
+            .arg(slipNamed(conn, tr, r.rows[0][0].toInt()), named(*d), takeBackWindow(*d)));
+}
+
 }  // namespace
 
 void refuseCuttingInvoices(db::Connection& conn, db::Transaction& tr, const CleanUpSet& set) {
@@ -315,6 +356,7 @@ void refuseCuttingInvoices(db::Connection& conn, db::Transaction& tr, const Clea
     refuseInvoiceLeavingSlips(conn, tr, set);
     refuseSlipLeavingInvoice(conn, tr, set);
     refuseSlipReturningToInvoice(conn, tr, set);
+    refuseCardSlipOfStayingInvoice(conn, tr, set);
 }
 
 }  // namespace vimbo::slips

@@ -13,10 +13,14 @@
 //     back once the invoice covering it goes (an invoice doubled by a late
 //     acceptance, releasedrecord.h standingNamers): such an invoice counts
 //     as covering the slip, so it goes with the slip or stops the clean-up;
-//   - an invoice released without proof that the settles still ask about
-//     names a slip it would delete, or would stand again inside it (its
-//     date and customer): the service's later acceptance would bring it back
-//     (core/slips/releasedrecord.h).
+//   - a slip it would delete carries a card payment that an invoice which
+//     would stay took off its sums (core/slips/cardsoff.h);
+//   - an invoice released without proof that the settles still wait for
+//     (releasedrecord.h waitedRecordSql: not the administrator's release, and
+//     not past the day from which it is asked no more) names a slip it would
+//     delete, or a card collection it took off, or would stand again inside
+//     it (its date and customer): the service's later acceptance would bring
+//     it back (core/slips/releasedrecord.h).
 // Who holds a slip is the guard's rule (invoiceguard.h, coveredHoldSql).
 //
 //   sales::deleteSlipsThrough ("전표 기간 일괄삭제")  -> refuseCuttingInvoices

@@ -5,6 +5,7 @@
 
 #include "core/db/dberror.h"
 #include "core/db/fbconnection.h"
+#include "core/slips/cardsoff.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 
@@ -38,7 +39,9 @@
 //   ledgers/collection         "수금 결제[F5]" and "수금/지급 부분" (the sales editor
 //                              refuses F5 before the dialog opens)
 //   core/slips/slipdelete      "전표삭제" (deleteRefusal names an electronic invoice,
-//                              the slip's own, one that covers it, or the row itself)
+//                              the slip's own, one that covers it, the row itself,
+//                              or one that took its card payment off; deleteSlip
+//                              refuses the last itself where it opens its own path)
 //   customers/retidy           a held collection with lines is left as it is
 //   core/slips/unfinishedslips a held slip still named as being written stays
 //   taxinvoice/receivedinvoices the service's export matched to a slip another
@@ -617,11 +620,15 @@ QStringList invoiceGuardDdl(db::Connection& conn) {
     // The statements laid out as they read.
     // clang-format off
     const QHash<QString, Shape> headerShapes = columnShapes(conn, QStringLiteral("PANMAETOP"));
+    // The card payments an invoice took off are held once the database records them.
+    const bool cards = !columnShapes(conn, QStringLiteral("TOP_SG_CARD_SLIP")).isEmpty() &&
+                       !columnShapes(conn, QStringLiteral("TOP_SG_CARDS_OFF")).isEmpty();
     const QString header =
         QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR PANMAETOP ACTIVE BEFORE UPDATE OR DELETE "
                        "POSITION 0 AS\n"
                        "DECLARE VARIABLE SLIP_BOUND SMALLINT = 1;\n"
                        "DECLARE VARIABLE ROW_BOUND SMALLINT = 1;\n"
+                       "DECLARE VARIABLE CARD_BOUND SMALLINT = 1;\n"
                        "BEGIN\n"
                        "  IF (UPDATING) THEN\n"
                        "  BEGIN\n"
@@ -629,7 +636,8 @@ QStringList invoiceGuardDdl(db::Connection& conn) {
                        "    ROW_BOUND = 0;\n"
                        "    IF (COALESCE(OLD.JUNPU_GUBUN, 0) IN (%3)) THEN\n"
                        "      IF (%4) THEN ROW_BOUND = 1;\n"
-                       "    IF (SLIP_BOUND = 0 AND ROW_BOUND = 0) THEN EXIT;\n"
+                       "    IF (NOT (%11)) THEN CARD_BOUND = 0;\n"
+                       "    IF (SLIP_BOUND = 0 AND ROW_BOUND = 0 AND CARD_BOUND = 0) THEN EXIT;\n"
                        "  END\n"
                        "  IF (%5) THEN EXIT;\n"
                        "  IF (SLIP_BOUND = 1) THEN\n"
@@ -640,13 +648,16 @@ QStringList invoiceGuardDdl(db::Connection& conn) {
                        "  END\n"
                        "  IF (ROW_BOUND = 1) THEN\n"
                        "    IF (%10) THEN %7\n"
+                       "  IF (CARD_BOUND = 1) THEN\n"
+                       "    IF (%12) THEN %7\n"
                        "END")
             .arg(QLatin1String(kHeaderGuardTrigger),
                  boundChange(invoiceBoundHeaderColumns(), headerShapes), rowKindList(),
                  boundChange(invoiceRowBoundColumns(), headerShapes), pathOpen(),
                  ownHoldSql(QStringLiteral("OLD")), raise(QStringLiteral("OLD.PANMAE_TOP_COUNT")),
                  coverCandidate(QStringLiteral("OLD")), coveredHoldSql(QStringLiteral("OLD")))
-            .arg(heldInvoiceRowSql(QStringLiteral("OLD")));
+            .arg(heldInvoiceRowSql(QStringLiteral("OLD")), cards ? boundChange(cardBoundColumns(), headerShapes) : QStringLiteral("1 = 0"),
+                 cards ? cardHeldSql(QStringLiteral("OLD")) : QStringLiteral("1 = 0"));
     const auto heldHeader = [](const QString& key) {
         return QStringLiteral("EXISTS (SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = %1 AND %2)")
             .arg(key, heldSlipSql(QStringLiteral("T")));

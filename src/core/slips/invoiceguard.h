@@ -12,7 +12,10 @@
 //   - an update of a sales invoice row of its own (kinds 16 and 18) that
 //     changes a column of invoiceRowBoundColumns(), and the delete of one,
 //     while it is held (heldInvoiceRowSql): the invoice and the slips it
-//     covers are one record.
+//     covers are one record;
+//   - an update of any slip that changes a column of cardBoundColumns(), and
+//     its delete, while a standing invoice took its card payment off its sums
+//     (cardsoff.h, cardHeldSql).
 // An update that changes no bound column passes without reading anything, so
 // the balance walk, the first-in-first-out cost pass and the copies of
 // customer and product names go over held slips as before. The refusal

@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "core/money/balance.h"
 #include "core/money/detail.h"
+#include "core/slips/cardsoff.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/releasedrecord.h"
 #include "core/slips/slips.h"
@@ -232,6 +233,48 @@ std::optional<InvoiceHold> invoiceRowHoldOf(db::Connection& conn, db::Transactio
     return hold;
 }
 
+std::optional<InvoiceHold> cardHoldOf(db::Connection& conn, db::Transaction& tr, int slipKey) {
+    static const QString sql =
+        QStringLiteral(
+            "SELECT FIRST 1 I.PANMAE_TOP_COUNT, I.JUNPU_GUBUN, I.PANMAEDATE, I.TOP_SG_SERIALNUM, "
+            "I.TOP_SG_SEND_STATE FROM TOP_SG_CARD_SLIP C JOIN PANMAETOP I ON I.PANMAE_TOP_COUNT "
+            "= C.SG_INVOICE JOIN PANMAETOP T ON T.PANMAE_TOP_COUNT = C.SG_SLIP WHERE C.SG_SLIP = "
+            "? AND %1 ORDER BY I.PANMAEDATE DESC, I.PANMAE_TOP_COUNT DESC")
+            .arg(slips::cardHeldSql(QStringLiteral("T")));
+    const db::QueryResult r = conn.select(sql, {slipKey}, &tr);
+    if (r.rows.empty()) return std::nullopt;
+    const db::Row& row = r.rows[0];
+    InvoiceHold hold;
+    hold.cards = true;
+    hold.invoiceKey = row[0].toInt();
+    hold.serial = text(row[3]).trimmed();
+    hold.electronic =
+        row[1].toInt() == JunPu_GuBun_Code::SalesElectronicInvoice || !hold.serial.isEmpty();
+    hold.date = row[2].toDateTime().date();
+    hold.sendState = text(row[4]).trimmed();
+    return hold;
+}
+
+QString cardHoldMessage(const InvoiceHold& hold, bool deleting) {
+    QString invoice = invoiceHoldName(hold);
+    const QString names = invoiceHoldNames(hold, true);
+    if (!names.isEmpty()) invoice += QStringLiteral("(%1)").arg(names);
+    const QString where =
+        hold.electronic
+            ? QStringLiteral(
+                  "먼저 전자세금계산관리 → 자료삭제로 그 계산서를 정리하시기 바랍니다. ") +
+                  keptAtTheService(hold)
+            : QStringLiteral("먼저 세금계산관리의 삭제로 그 계산서를 취소하시기 바랍니다.");
+    return QStringLiteral(
+               "[ 세금계산서 카드결제 전표 ] 이 전표의 카드결제 금액은 %1에서 빼고 발행한 "
+               "금액입니다(카드수금액 제외 집계).\r")
+               .arg(invoice) +
+           (deleting ? QStringLiteral("전표를 삭제하지 않았습니다. 삭제하려면 ")
+                     : QStringLiteral("전표의 거래처, 날짜와 카드결제 금액은 바꾸거나 지우지 "
+                                      "않았습니다. 고치거나 삭제하려면 ")) +
+           where;
+}
+
 QString invoiceRowHoldMessage(const InvoiceHold& hold) {
     const QString where =
         hold.electronic
@@ -273,6 +316,8 @@ QString describeHeldSlip(db::Connection& conn, db::Transaction& tr, int slipKey)
         return invoiceHoldMessage(*hold);
     if (const std::optional<InvoiceHold> row = invoiceRowHoldOf(conn, tr, slipKey))
         return invoiceRowHoldMessage(*row);
+    if (const std::optional<InvoiceHold> cards = cardHoldOf(conn, tr, slipKey))
+        return cardHoldMessage(*cards, false);
     return db::heldSlipFallbackMessage(slipKey);
 }
 

@@ -108,6 +108,9 @@ struct InvoiceHold {
     QString sendState;        // its TOP_SG_SEND_STATE
     bool row = false;         // an invoice row of its own (invoiceRowHoldOf)
     int slips = 0;            // of such a row, the slips it covers
+    // Holds only the slip's card payment, which the invoice took off its sums
+    // (core/slips/cardsoff.h): the slip's customer, date and card payment.
+    bool cards = false;
     // Saved by hand ("수동저장"): named as such, never as sent.
     bool manual() const { return serial == kManualInvoiceSerial; }
 };
@@ -129,6 +132,13 @@ std::optional<InvoiceHold> invoiceHoldOf(db::Connection& conn, db::Transaction& 
 // guard holds it (a live serial, or slips it covers: slips::heldInvoiceRowSql),
 // with own and row set; nullopt for any other row, or one not held.
 std::optional<InvoiceHold> invoiceRowHoldOf(db::Connection& conn, db::Transaction& tr, int key);
+// Inside tr: the standing invoice that took the slip's card payment off its
+// sums (slips::cardHeldSql), with cards set; nullopt when none.
+std::optional<InvoiceHold> cardHoldOf(db::Connection& conn, db::Transaction& tr, int slipKey);
+// The refusal of a change or delete of such a slip's customer, date or card
+// payment (deleting: of the slip's delete): which invoice took it off and
+// how it is taken back.
+QString cardHoldMessage(const InvoiceHold& hold, bool deleting = false);
 // The refusal of a change or delete of such a row outside its invoice's
 // paths: what it is and how it is taken back (then issued anew); the
 // remarks and item text still save.

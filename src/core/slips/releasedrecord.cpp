@@ -15,6 +15,7 @@
 #include "core/db/keys.h"
 #include "core/displayformat.h"
 #include "core/money/balance.h"
+#include "core/slips/cardsoff.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
@@ -163,6 +164,9 @@ QVariant kept(const std::optional<double>& v) { return v ? QVariant(*v) : QVaria
 struct Named {
     int slip = 0;
     bool recorded = false;
+    // Recorded with the figures of every mode (kind, total, collected amount,
+    // cards): the previous release kept only who, when, supply and VAT.
+    bool complete = false;
     InvoicedSlip was;
     int customerNow = -1;
 };
@@ -182,6 +186,7 @@ std::vector<Named> namedUnder(db::Connection& conn, db::Transaction& tr, const Q
         Named n;
         n.slip = r[0].toInt();
         n.recorded = !r[1].isNull() && !r[3].isNull();
+        n.complete = n.recorded && !r[9].isNull();
         if (n.recorded) n.was = invoicedSlipWasFrom(r, 1);
         n.customerNow =
             r[1 + kInvoicedSlipColumns].isNull() ? -1 : r[1 + kInvoicedSlipColumns].toInt();
@@ -210,63 +215,162 @@ bool onBuyer(const InvoicedSlip& now, int buyer) {
     return now.customerKey == buyer || now.headOfficeKey == buyer;
 }
 
+// The day the invoice's history gives a slip it covered; invalid when none.
+QDate historyDate(db::Connection& conn, db::Transaction& tr, const IssuedInvoice& invoice,
+                  int slip) {
+    return conn
+        .scalar(QStringLiteral("SELECT FIRST 1 TOP_SG_DATE FROM TOP_SG_HISTORY WHERE "
+                               "TOP_SG_PANMAE_TOP_COUNT = ? AND TOP_SG_SAEGUM_PRINT_INT = ? "
+                               "ORDER BY TOP_SG_HISTORY_COUNT DESC"),
+                {slip, invoice.historyKey}, &tr)
+        .toDateTime()
+        .date();
+}
+
 // What is known of a slip an older release named without its figures: gone,
 // moved off the buyer, or dated otherwise than its history says (within the
 // invoice's period when its history has no date). Empty when none of these.
 QString knownChange(db::Connection& conn, db::Transaction& tr, const IssuedInvoice& invoice,
                     int slip, const InvoicedSlip& now) {
     if (!onBuyer(now, invoice.buyerKey)) return QStringLiteral("거래처(본사) 변경");
-    const QDate dated =
-        conn.scalar(QStringLiteral("SELECT FIRST 1 TOP_SG_DATE FROM TOP_SG_HISTORY WHERE "
-                                   "TOP_SG_PANMAE_TOP_COUNT = ? AND TOP_SG_SAEGUM_PRINT_INT = "
-                                   "? ORDER BY TOP_SG_HISTORY_COUNT DESC"),
-                    {slip, invoice.historyKey}, &tr)
-            .toDateTime()
-            .date();
+    const QDate dated = historyDate(conn, tr, invoice, slip);
     const auto [from, to] = periodOf(invoice);
     if (dated.isValid() ? now.date != dated : (!from.isValid() || now.date < from || now.date > to))
         return QStringLiteral("날짜 변경");
     return {};
 }
 
-// Slips an older release named without their figures get them when, all of
-// them there, none changed as far as known (knownChange), and together they
-// give the invoice's figures as a consolidation sums them: supply and VAT (a
-// slip without VAT counted at a tenth of its supply), or collections' collected
-// amounts its total. Otherwise none does: their figures are only known together.
-void completeNamedFigures(db::Connection& conn, db::Transaction& tr, const QString& serial,
-                          const IssuedInvoice& invoice, const std::vector<Named>& named) {
-    std::vector<std::pair<int, InvoicedSlip>> nows;
-    qint64 supply = 0, vat = 0, summedVat = 0, collected = 0;
-    bool collections = true;
-    for (const Named& n : named) {
-        if (n.recorded) continue;
-        const std::optional<InvoicedSlip> now = invoicedSlipNow(conn, tr, n.slip);
-        if (!now || !knownChange(conn, tr, invoice, n.slip, *now).isEmpty()) return;
-        supply += std::llround(now->supply);
-        vat += std::llround(now->vat);
-        summedVat += std::llround(now->vat) != 0 ? std::llround(now->vat)
-                                                 : std::llround(now->supply * 1.1 - now->supply);
-        collected += std::llround(now->collected.value_or(0));
-        collections = collections && now->kind == JunPu_GuBun_Code::Collection;
-        nows.emplace_back(n.slip, *now);
+// Whether the slips as they stand give the invoice's figures by their sums,
+// as a consolidation in the invoice's mode sums them: collections their
+// collected amounts as its total; sales their supply and VAT (a slip without
+// VAT counted at a tenth of its supply), or their totals less the card
+// payments of the buyer's own slips of its period. viaCards: only with the
+// cards taken off. Otherwise what is known is said (note).
+struct Sums {
+    bool same = false;
+    bool viaCards = false;
+    QString note;
+};
+Sums judgeSums(db::Connection& conn, db::Transaction* tr, const IssuedInvoice& invoice,
+               const std::vector<InvoicedSlip>& nows, int leaveOut) {
+    Sums out;
+    qint64 supply = 0, vat = 0, summedVat = 0, total = 0, collected = 0;
+    bool collections = !nows.empty();
+    for (const InvoicedSlip& now : nows) {
+        supply += std::llround(now.supply);
+        vat += std::llround(now.vat);
+        summedVat += std::llround(now.vat) != 0 ? std::llround(now.vat)
+                                                : std::llround(now.supply * 1.1 - now.supply);
+        total += std::llround(now.total.value_or(0));
+        collected += std::llround(now.collected.value_or(0));
+        collections = collections && now.kind == JunPu_GuBun_Code::Collection;
     }
+    const qint64 invoiceSupply = std::llround(invoice.supply);
     const qint64 invoiceVat = std::llround(invoice.vat);
-    const bool same = collections ? collected == std::llround(invoice.supply) + invoiceVat
-                                  : supply == std::llround(invoice.supply) &&
-                                        (vat == invoiceVat || summedVat == invoiceVat);
-    if (nows.empty() || !same) return;
-    // Which card payments its sums took off is not known: they are kept.
-    for (const auto& [slip, now] : nows)
+    const qint64 invoiceTotal = invoiceSupply + invoiceVat;
+    const auto amount = [](qint64 v) {
+        return fmt::formatFloat(double(v), QStringLiteral("#,##0")) + QStringLiteral("원");
+    };
+    const QString known = QStringLiteral(
+        "  전표별 금액이 기록되지 않은 계산서입니다. 전표의 날짜와 거래처는 그대로이나, %1(어느 "
+        "전표가 바뀌었는지는 알 수 없습니다).");
+    if (collections) {
+        out.same = collected == invoiceTotal;
+        if (!out.same)
+            out.note = known.arg(QStringLiteral("지금 전표의 수금액 합계(%1)가 계산서 합계(%2)와 "
+                                                "다릅니다")
+                                     .arg(amount(collected), amount(invoiceTotal)));
+        return out;
+    }
+    // Without cards: the paper and electronic forms' splits of the same sums,
+    // and an exempt-only business's supply alone.
+    if ((supply == invoiceSupply && (vat == invoiceVat || summedVat == invoiceVat)) ||
+        supply + summedVat == invoiceTotal || (invoiceVat == 0 && supply == invoiceTotal)) {
+        out.same = !nows.empty();
+        return out;
+    }
+    const auto [from, to] = periodOf(invoice);
+    const qint64 cards = from.isValid()
+                             ? std::llround(cardSum(periodCardSlips(conn, tr, invoice.buyerKey,
+                                                                    from, to, false, leaveOut)))
+                             : 0;
+    if (cards != 0 &&
+        (total - cards == invoiceTotal || (invoiceVat == 0 && supply - cards == invoiceTotal))) {
+        out.same = out.viaCards = true;
+        return out;
+    }
+    out.note = known.arg(
+        cards != 0
+            ? QStringLiteral("지금 전표의 공급가액 합계(%1)·세액 합계(%2)도, 판매 합계(%3)에서 "
+                             "기간의 카드결제(%4)를 뺀 금액도 계산서 합계(%5)가 되지 않습니다")
+                  .arg(amount(supply), amount(summedVat), amount(total), amount(cards),
+                       amount(invoiceTotal))
+            : QStringLiteral("지금 전표의 공급가액 합계(%1)·세액 합계(%2)가 계산서의 "
+                             "공급가액(%3)·세액(%4)과 다릅니다")
+                  .arg(amount(supply), amount(summedVat), amount(invoiceSupply),
+                       amount(invoiceVat)));
+    return out;
+}
+
+// Whether the card payments the serial's sums took may have come off them
+// with no record of which (a claim of an earlier release).
+bool cardsMayBeOff(db::Connection& conn, db::Transaction* tr, const QString& serial) {
+    const QVariant off =
+        conn.scalar(QStringLiteral("SELECT SG_CARDS_OFF FROM TOP_SG_SERIAL WHERE SG_SERIALNUM = ?"),
+                    {serial}, tr);
+    return off.isNull() || off.toInt() != 0;
+}
+
+// The figures of its mode written for each slip named without them, as it
+// stands (the sums said they are the invoice's: viaCards, its card payments
+// taken off), and the card payments of its period recorded under cardsKey.
+void completeFigures(db::Connection& conn, db::Transaction& tr, const QString& serial,
+                     const IssuedInvoice& invoice, const std::vector<Named>& named, bool viaCards,
+                     int cardsKey) {
+    for (const Named& n : named) {
+        if (n.complete) continue;
+        const std::optional<InvoicedSlip> now = invoicedSlipNow(conn, tr, n.slip);
+        if (!now) continue;
         conn.execute(
             QStringLiteral("UPDATE TOP_SG_SERIAL_SLIP SET SG_GOGAEKCOUNT = ?, SG_HEAD = ?, "
                            "SG_SLIP_DATE = ?, SG_SUPPLY = ?, SG_VAT = ?, SG_TOTAL = ?, "
                            "SG_COLLECTED = ?, SG_CARDS = ?, SG_KIND = ?, SG_VAT_MODE = ? WHERE "
                            "SG_SERIALNUM = ? AND SG_SLIP = ?"),
-            {now.customerKey, now.headOfficeKey, now.date, now.supply, now.vat, kept(now.total),
-             now.kind == JunPu_GuBun_Code::Collection ? kept(now.collected) : QVariant(),
-             kept(now.cards), now.kind.value_or(0), now.vatMode.value_or(QString()), serial, slip},
+            {now->customerKey, now->headOfficeKey, now->date, now->supply, now->vat,
+             kept(now->total),
+             now->kind == JunPu_GuBun_Code::Collection ? kept(now->collected) : QVariant(),
+             viaCards ? kept(now->cards) : QVariant(), now->kind.value_or(0),
+             now->vatMode.value_or(QString()), serial, n.slip},
             &tr);
+    }
+    conn.execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_CARDS_OFF = ? WHERE SG_SERIALNUM = ?"),
+                 {viaCards ? 1 : 0, serial}, &tr);
+    const auto [from, to] = periodOf(invoice);
+    if (viaCards)
+        keepCardsTakenOff(conn, tr, cardsKey, invoice.buyerKey, from, to,
+                          periodCardSlips(conn, &tr, invoice.buyerKey, from, to, true, cardsKey));
+}
+
+// Slips an older release named without their figures get them when, all of
+// them there, none changed as far as known (knownChange), and together they
+// give the invoice's figures as a consolidation sums them (judgeSums).
+// Otherwise none does: their figures are only known together.
+void completeNamedFigures(db::Connection& conn, db::Transaction& tr, const QString& serial,
+                          const IssuedInvoice& invoice, const std::vector<Named>& named,
+                          int standingAs) {
+    std::vector<InvoicedSlip> nows;
+    for (const Named& n : named) {
+        if (n.recorded) continue;
+        const std::optional<InvoicedSlip> now = invoicedSlipNow(conn, tr, n.slip);
+        if (!now || !knownChange(conn, tr, invoice, n.slip, *now).isEmpty()) return;
+        nows.push_back(*now);
+    }
+    const Sums sums = judgeSums(conn, &tr, invoice, nows, standingAs);
+    if (!sums.same) return;
+    std::vector<Named> unrecorded;
+    for (const Named& n : named)
+        if (!n.recorded) unrecorded.push_back(n);
+    completeFigures(conn, tr, serial, invoice, unrecorded, sums.viaCards, invoice.historyKey);
 }
 
 // The slip covered by the invoice, by key, its history row made where missing.
@@ -296,17 +400,22 @@ bool lockHeader(db::Connection& conn, db::Transaction& tr, int key) {
 
 }  // namespace
 
+double shownAmount(const InvoicedSlip& s) {
+    return s.kind == JunPu_GuBun_Code::Collection ? s.collected.value_or(0) : s.supply + s.vat;
+}
+
 QString apartSlipsText(const std::vector<ApartSlip>& apart) {
     constexpr size_t kShown = 10;
     QStringList lines;
+    // A slip by its day, else by its number; an amount only where known.
     for (size_t i = 0; i < apart.size() && i < kShown; ++i)
-        lines << QStringLiteral("  %1  %2  (%3)")
+        lines << QStringLiteral("  %1  %2(%3)")
                      .arg(apart[i].date.isValid() ? apart[i].date.toString(Qt::ISODate)
-                                                  : QStringLiteral("-"),
+                                                  : QStringLiteral("전표번호 %1").arg(apart[i].key),
                           apart[i].amountKnown
                               ? fmt::formatFloat(apart[i].total, QStringLiteral("#,##0")) +
-                                    QStringLiteral("원")
-                              : QStringLiteral("금액 -"),
+                                    QStringLiteral("원  ")
+                              : QString(),
                           apart[i].why);
     if (apart.size() > kShown) lines << QStringLiteral("  외 %1건").arg(apart.size() - kShown);
     return lines.join(QStringLiteral("\r"));
@@ -436,19 +545,23 @@ CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QS
     for (const Named& n : named) customers.push_back(n.customerNow);
     money::holdCustomers(conn, tr, customers);
     if (std::any_of(named.begin(), named.end(), [](const Named& n) { return !n.recorded; })) {
-        completeNamedFigures(conn, tr, serial, invoice, named);
+        completeNamedFigures(conn, tr, serial, invoice, named, invoiceKey);
         named = namedUnder(conn, tr, serial);
     }
     out.named = int(named.size());
     // Every slip judged first: the invoice takes them all back or none, so
     // that its figures are always what the slips it covers give.
     std::vector<std::pair<int, QDate>> free;
-    bool unknown = false;
+    std::vector<InvoicedSlip> nows;
+    bool unknown = false, bySums = false;
     for (const Named& n : named) {
         if (!lockHeader(conn, tr, n.slip)) {
-            ApartSlip gone{n.slip, n.was.date, n.was.supply + n.was.vat, QStringLiteral("삭제됨")};
+            ApartSlip gone{n.slip, n.was.date, shownAmount(n.was), QStringLiteral("삭제됨")};
+            // Of a kind not recorded, a collection's amount is not known.
+            if (n.recorded && !n.was.kind) gone.amountKnown = n.was.supply + n.was.vat != 0;
             if (!n.recorded) {
-                gone.date = {};
+                // Named by its history only: its day there, else its number.
+                gone.date = historyDate(conn, tr, invoice, n.slip);
                 gone.amountKnown = false;
                 unknown = true;
             }
@@ -457,17 +570,20 @@ CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QS
         }
         const std::optional<InvoicedSlip> now = invoicedSlipNow(conn, tr, n.slip);
         if (!now) continue;
+        nows.push_back(*now);
         if (!n.recorded) {
             // Only what its history tells is known of it.
             unknown = true;
             if (const QString why = knownChange(conn, tr, invoice, n.slip, *now); !why.isEmpty())
-                out.apart.push_back({n.slip, now->date, now->supply + now->vat, why});
+                out.apart.push_back({n.slip, now->date, shownAmount(*now), why});
             continue;
         }
         if (const QString why = invoicedSlipChange(n.was, *now); !why.isEmpty()) {
-            out.apart.push_back({n.slip, now->date, now->supply + now->vat, why});
+            out.apart.push_back({n.slip, now->date, shownAmount(*now), why});
             continue;
         }
+        // The figures of its mode beyond supply and VAT are known only together.
+        if (!n.complete) bySums = true;
         if (const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, n.slip)) {
             if (hold->invoiceKey == invoiceKey)
                 ++out.covered;
@@ -477,14 +593,36 @@ CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QS
         }
         free.emplace_back(n.slip, now->date);
     }
-    if (unknown && out.apart.empty())
+    // The card payments it took off, wherever they sit.
+    const std::optional<CardsTakenOff> cards = cardsTakenOff(conn, &tr, invoice.historyKey);
+    if (cards)
+        for (ApartSlip& a : cardsApart(conn, &tr, *cards, invoiceKey))
+            out.apart.push_back(std::move(a));
+    else if (cardsMayBeOff(conn, &tr, serial))
+        bySums = true;
+    if (!unknown && out.apart.empty() && bySums) {
+        const Sums sums = judgeSums(conn, &tr, invoice, nows, invoiceKey);
+        if (sums.same) {
+            completeFigures(conn, tr, serial, invoice, named, sums.viaCards, invoice.historyKey);
+        } else {
+            unknown = true;
+            out.sumNote = sums.note;
+        }
+    }
+    if (unknown && out.apart.empty() && out.sumNote.isEmpty())
+        out.sumNote = judgeSums(conn, &tr, invoice, nows, invoiceKey).note;
+    if (unknown && out.apart.empty() && out.sumNote.isEmpty())
         out.sumNote =
             QStringLiteral(
                 "  전표별 금액이 기록되지 않은 계산서입니다. 전표의 날짜와 거래처는 그대로이나, "
-                "전표 합계가 계산서 합계(%1원)와 다릅니다(어느 전표가 바뀌었는지는 알 수 "
-                "없습니다).")
+                "전표 합계가 계산서 합계(%1원)와 맞는지 알 수 없습니다.")
                 .arg(fmt::formatFloat(invoice.supply + invoice.vat, QStringLiteral("#,##0")));
-    if (unknown || !out.apart.empty()) return out;
+    if (unknown || !out.apart.empty()) {
+        // It stands over no slip: nothing of its sums is held.
+        dropCardsTakenOff(conn, tr, invoice.historyKey);
+        return out;
+    }
+    moveCardsTakenOff(conn, tr, invoice.historyKey, invoiceKey);
     if (!out.heldBy.empty()) {
         // The same supply only when one other invoice holds them all and its
         // figures are this one's.
@@ -504,6 +642,37 @@ CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QS
     return out;
 }
 
+bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoiceKey) {
+    if (cardsTakenOff(conn, &tr, invoiceKey)) return false;
+    const db::QueryResult row =
+        conn.select(QStringLiteral("SELECT GOGAEKCOUNT, PANMAEDATE, TOPGITAN2, TOPGITAN1, "
+                                   "TOP_SG_HISTORY_S FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                    {invoiceKey}, &tr);
+    if (row.rows.empty()) return false;
+    const db::Row& r = row.rows[0];
+    const IssuedInvoice invoice{invoiceKey,   r[0].toInt(), r[1].toDateTime().date(),
+                                number(r[2]), number(r[3]), textOf(r[4])};
+    // Only an invoice whose own period is known: a guessed one would hold
+    // another month's card payments.
+    if (!invoice.period.contains(QLatin1Char('~'))) return false;
+    static const QString sql =
+        QStringLiteral(
+            "SELECT %1 FROM PANMAETOP T LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = T.GOGAEKCOUNT "
+            "WHERE %2")
+            .arg(invoicedSlipColumns(QStringLiteral("T"),
+                                     customerHeadOfficeSql(QStringLiteral("G"))),
+                 coversSql(QStringLiteral("T"), QStringLiteral("?")));
+    std::vector<InvoicedSlip> nows;
+    for (const db::Row& s : conn.select(sql, {invoiceKey, invoiceKey}, &tr).rows)
+        nows.push_back(invoicedSlipNowFrom(s, 0));
+    const Sums sums = judgeSums(conn, &tr, invoice, nows, invoiceKey);
+    if (!sums.same || !sums.viaCards) return false;
+    const auto [from, to] = periodOf(invoice);
+    keepCardsTakenOff(conn, tr, invoiceKey, invoice.buyerKey, from, to,
+                      periodCardSlips(conn, &tr, invoice.buyerKey, from, to, true, invoiceKey));
+    return true;
+}
+
 std::vector<ReturningSlip> standingNamers(db::Connection& conn, db::Transaction* tr,
                                           const std::vector<int>& slips, int takenBack) {
     std::vector<ReturningSlip> out;
@@ -514,7 +683,8 @@ std::vector<ReturningSlip> standingNamers(db::Connection& conn, db::Transaction*
     // carries the serial still stands.
     static const QString namers =
         QStringLiteral(
-            "SELECT DISTINCT I.PANMAE_TOP_COUNT, N.SG_SERIALNUM, I.GOGAEKCOUNT, I.PANMAEDATE FROM "
+            "SELECT DISTINCT I.PANMAE_TOP_COUNT, N.SG_SERIALNUM, I.GOGAEKCOUNT, I.PANMAEDATE, "
+            "I.TOPGITAN2, I.TOPGITAN1, I.TOP_SG_HISTORY_S FROM "
             "TOP_SG_SERIAL_SLIP N JOIN TOP_SG_SERIAL S ON S.SG_SERIALNUM = N.SG_SERIALNUM LEFT "
             "JOIN TOP_SG_RELEASED R ON R.SG_SERIALNUM = N.SG_SERIALNUM JOIN PANMAETOP I ON "
             "I.PANMAE_TOP_COUNT = COALESCE(R.SG_STANDS_AS, S.SG_TOP_COUNT) WHERE N.SG_SLIP IN "
@@ -526,9 +696,13 @@ std::vector<ReturningSlip> standingNamers(db::Connection& conn, db::Transaction*
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     std::map<int, ReturningSlip> invoices;  // by key: the serial, buyer and date
+    std::map<int, IssuedInvoice> issued;    // by key: what it summed, as a whole
     db::eachRowOfKeys(conn, tr, namers, keys, {takenBack}, [&](const db::Row& r) {
         invoices.emplace(r[0].toInt(), ReturningSlip{0, r[0].toInt(), r[2].toInt(), textOf(r[1]),
                                                      r[3].toDateTime().date()});
+        issued.emplace(r[0].toInt(),
+                       IssuedInvoice{r[0].toInt(), r[2].toInt(), r[3].toDateTime().date(),
+                                     number(r[4]), number(r[5]), textOf(r[6])});
     });
     // Each takes its slips back only when every slip it names still gives what
     // it summed and is either one of slips, already its own, or free: then
@@ -549,8 +723,9 @@ std::vector<ReturningSlip> standingNamers(db::Connection& conn, db::Transaction*
                                          customerHeadOfficeSql(QStringLiteral("G"))),
                      coversSql(QStringLiteral("T"), QString::number(invoiceKey)),
                      heldSlipSql(QStringLiteral("T")));
-        bool takes = true, asked = false;
+        bool takes = true, asked = false, bySums = false;
         std::vector<ReturningSlip> back;
+        std::vector<InvoicedSlip> nows;
         int last = 0;
         for (const db::Row& r : conn.select(sql, {invoice.serial}, tr).rows) {
             const int slip = r[0].toInt();
@@ -562,6 +737,9 @@ std::vector<ReturningSlip> standingNamers(db::Connection& conn, db::Transaction*
                 takes = false;
                 break;
             }
+            // Recorded by the previous release: its mode's figures only together.
+            if (r[9].isNull()) bySums = true;
+            nows.push_back(invoicedSlipNowFrom(r, now));
             if (r[covered].toInt() == 1) continue;
             ReturningSlip b = invoice;
             b.slip = slip;
@@ -580,6 +758,13 @@ std::vector<ReturningSlip> standingNamers(db::Connection& conn, db::Transaction*
             back.push_back(b);
         }
         if (!takes || !asked) continue;
+        // And the card payments it took off, wherever they sit.
+        if (const std::optional<CardsTakenOff> cards = cardsTakenOff(conn, tr, invoiceKey)) {
+            if (!cardsApart(conn, tr, *cards, invoiceKey).empty()) continue;
+        } else if (cardsMayBeOff(conn, tr, invoice.serial)) {
+            bySums = true;
+        }
+        if (bySums && !judgeSums(conn, tr, issued.at(invoiceKey), nows, invoiceKey).same) continue;
         for (const ReturningSlip& b : back) {
             taken.insert(b.slip);
             out.push_back(b);
@@ -636,6 +821,9 @@ std::vector<ReturningSlip> returnFreedSlips(db::Connection& conn, db::Transactio
             coverSlip(conn, tr, r.slip, r.invoiceKey, now.date);
             out.push_back(r);
         }
+        // Standing over its slips again, it holds the card payments its sums
+        // show it took off, where no record says which.
+        recordCardsItTookOff(conn, tr, invoiceKey);
     }
     return out;
 }
@@ -656,6 +844,18 @@ QString pendingRecordSql(const QString& alias) {
 
 QString askedRecordSql(const QString& alias) {
     return QStringLiteral("(%1 AND %2.SG_AGED_AT IS NULL)").arg(pendingRecordSql(alias), alias);
+}
+
+QString undecidedSinceSql(const QString& alias) {
+    return QStringLiteral("COALESCE(%1.SG_UNKNOWN_FROM, %1.SG_RELEASED_AT)").arg(alias);
+}
+
+QString waitedRecordSql(const QString& alias) {
+    return QStringLiteral(
+               "(%1 AND COALESCE(%2.SG_BY_ADMIN, 0) = 0 AND (%3 IS NULL OR %3 > "
+               "CURRENT_TIMESTAMP - %4))")
+        .arg(askedRecordSql(alias), alias, undecidedSinceSql(alias))
+        .arg(kStopAskingDays);
 }
 
 namespace {
@@ -692,13 +892,15 @@ std::optional<StoppedAsking> noteReleasedAsked(db::Connection& conn, db::Transac
                                                const QString& serial, bool notDefinite) {
     // The span of answers that are not definite starts at the first such
     // answer, and again when the server's clock went back before it.
+    // Its release came for want of a definite answer: the span starts there.
     conn.execute(
         QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_ASKED_AT = CURRENT_TIMESTAMP%1 "
                        "WHERE SG_SERIALNUM = ? AND SG_ANSWER IS NULL")
             .arg(notDefinite
-                     ? QStringLiteral(", SG_UNKNOWN_FROM = CASE WHEN SG_UNKNOWN_FROM IS NULL OR "
-                                      "SG_UNKNOWN_FROM > CURRENT_TIMESTAMP THEN "
-                                      "CURRENT_TIMESTAMP ELSE SG_UNKNOWN_FROM END")
+                     ? QStringLiteral(", SG_UNKNOWN_FROM = CASE WHEN COALESCE(SG_UNKNOWN_FROM, "
+                                      "SG_RELEASED_AT, CURRENT_TIMESTAMP) > CURRENT_TIMESTAMP "
+                                      "THEN CURRENT_TIMESTAMP ELSE COALESCE(SG_UNKNOWN_FROM, "
+                                      "SG_RELEASED_AT, CURRENT_TIMESTAMP) END")
                      : QString()),
         {serial}, &tr);
     if (!notDefinite) return std::nullopt;
@@ -711,8 +913,8 @@ std::optional<StoppedAsking> noteReleasedAsked(db::Connection& conn, db::Transac
     return namedRecord(conn, tr, serial);
 }
 
-QDate askedUntil(const QVariant& notDefiniteFrom, const QDateTime& serverNow) {
-    const QDateTime from = notDefiniteFrom.isNull() ? QDateTime() : notDefiniteFrom.toDateTime();
+QDate askedUntil(const QVariant& undecidedSince, const QDateTime& serverNow) {
+    const QDateTime from = undecidedSince.isNull() ? QDateTime() : undecidedSince.toDateTime();
     // A first answer the server's clock has not reached yet starts again.
     const QDateTime start = from.isValid() && from <= serverNow ? from : serverNow;
     const QDateTime end = start.addDays(kStopAskingDays);
@@ -721,7 +923,7 @@ QDate askedUntil(const QVariant& notDefiniteFrom, const QDateTime& serverNow) {
 }
 
 std::optional<StoppedAsking> stopAskingReleased(db::Connection& conn, db::Transaction& tr,
-                                                const QString& serial) {
+                                                const QString& serial, const QString& endedBy) {
     // Locked and read again: a settle's answer recorded meanwhile wins.
     const db::QueryResult r = conn.select(
         QStringLiteral("SELECT R.SG_SERIALNUM FROM TOP_SG_RELEASED R WHERE R.SG_SERIALNUM = ? "
@@ -729,9 +931,11 @@ std::optional<StoppedAsking> stopAskingReleased(db::Connection& conn, db::Transa
         {serial}, &tr);
     if (r.rows.empty()) return std::nullopt;
     if (conn.execute(QStringLiteral("UPDATE TOP_SG_RELEASED R SET SG_AGED_AT = "
-                                    "CURRENT_TIMESTAMP WHERE R.SG_SERIALNUM = ? AND %1")
+                                    "CURRENT_TIMESTAMP, SG_ENDED_BY = ? WHERE R.SG_SERIALNUM = ? "
+                                    "AND %1")
                          .arg(askedRecordSql(QStringLiteral("R"))),
-                     {serial}, &tr) == 0)
+                     {endedBy.isEmpty() ? QVariant() : QVariant(endedBy.left(60)), serial},
+                     &tr) == 0)
         return std::nullopt;
     return namedRecord(conn, tr, serial);
 }
@@ -742,11 +946,12 @@ std::vector<PendingRecord> pendingRecords(db::Connection& conn) {
         conn.scalar(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE")).toDateTime();
     for (const db::Row& row :
          conn.select(QStringLiteral("SELECT R.SG_SERIALNUM, R.SG_DATE, R.SG_TOTAL, G.GOGAEKNAME, "
-                                    "R.SG_ROW, R.SG_RELEASED_AT, R.SG_AGED_AT, R.SG_UNKNOWN_FROM "
+                                    "R.SG_ROW, R.SG_RELEASED_AT, R.SG_AGED_AT, %2 "
                                     "FROM TOP_SG_RELEASED R LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = "
                                     "R.SG_GOGAEKCOUNT WHERE %1 ORDER BY R.SG_RELEASED_AT, "
                                     "R.SG_SERIALNUM")
-                         .arg(pendingRecordSql(QStringLiteral("R"))))
+                         .arg(pendingRecordSql(QStringLiteral("R")),
+                              undecidedSinceSql(QStringLiteral("R"))))
              .rows) {
         PendingRecord p;
         p.named.serial = textOf(row[0]);

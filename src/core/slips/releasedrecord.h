@@ -15,6 +15,8 @@
 //   taxinvoice/claimsettle (a settle's answer neither way) -> noteReleasedAsked
 //   every take-back (core/slips/slipdelete releaseCoveredSlips and the slip's own
 //       invoice's)                                   -> returnFreedSlips
+//   core/upgrade (the card payments standing invoices of earlier versions
+//       took off)                                    -> recordCardsItTookOff
 //   the clean-ups (core/slips/invoicecleanup)        -> standingNamers
 #include <QDate>
 #include <QJsonArray>
@@ -102,7 +104,7 @@ struct IssuedInvoice {
 struct ApartSlip {
     int key = 0;
     QDate date;               // as it stands, or as named when it is gone
-    double total = 0;         // its supply and VAT, likewise
+    double total = 0;         // its amount likewise (shownAmount), or its card payment
     QString why;              // "삭제됨", "금액 변경", …
     bool amountKnown = true;  // a slip gone that was named without figures: none
 };
@@ -110,8 +112,11 @@ struct ApartSlip {
 bool sameInvoiceFigures(db::Connection& conn, db::Transaction& tr, int invoiceKey, double supply,
                         double vat);
 // The slips standing apart, one line each (at most ten, then how many
-// more): date, amount and what became of it.
+// more): date (else number), amount where known and what became of it.
 QString apartSlipsText(const std::vector<ApartSlip>& apart);
+// The amount a box names a slip by: a collection's collected amount, any
+// other slip's supply and VAT.
+double shownAmount(const InvoicedSlip& slip);
 // Inside tr, for an invoice standing again as row invoiceKey (the buyer's
 // customer row held with the slips' customers): the slips serial named are
 // covered by it again only all together, when each is free and still gives
@@ -119,12 +124,20 @@ QString apartSlipsText(const std::vector<ApartSlip>& apart);
 // what the slips it covers give, or it covers none. A slip changed, moved or
 // deleted stands apart, named with what changed; slips still so that another
 // invoice holds now are doubled (slip, that invoice), the same supply only
-// when that one invoice holds them all with this one's figures. Slips named
-// without figures get them first when, all there, each dated as its history
-// says and on the buyer (its own or a branch's), together they give the
-// invoice's figures: their figures are only known together. When they do not,
-// what is known is said: the slips that differ from their history, or that
-// only the total differs (sumNote).
+// when that one invoice holds them all with this one's figures. The card
+// payments it took off (cardsoff.h, recorded under invoice.historyKey) are
+// compared alike: one changed, moved or gone, or one come into its period,
+// stands apart too; the record follows the invoice to invoiceKey, or goes
+// when it covers none. Slips named without figures get them first when, all
+// there, each dated as its history says and on the buyer (its own or a
+// branch's), together they give the invoice's figures: their figures are
+// only known together. Slips the previous release named with their supply
+// and VAT only, and card payments a claim took off without recording which,
+// are judged by the sums of the invoice's mode the same way (collections'
+// collected amounts; sales' supply and VAT, or totals less the period's card
+// payments), and recorded once they agree. When they do not, what is known
+// is said: the slips that differ from their history, or the sums found
+// (sumNote).
 struct CoveredAgain {
     int named = 0;
     int covered = 0;
@@ -135,6 +148,13 @@ struct CoveredAgain {
 };
 CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QString& serial,
                              const IssuedInvoice& invoice, int invoiceKey);
+
+// Inside tr, for a consolidated invoice row that stands (an earlier version
+// issued it without recording the card payments it took off): when the slips
+// it covers give its figures only with the card payments of its period taken
+// off, as they are now, those are recorded with the slips they sit on and
+// held from then on (cardsoff.h). True when recorded. The update's mending.
+bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoiceKey);
 
 // A slip a take-back frees that a standing accepted electronic invoice names
 // (a late acceptance stood it again while another invoice held the slip) and
@@ -150,9 +170,12 @@ struct ReturningSlip {
 // Read only (inside tr when given): of each standing accepted electronic
 // invoice that names one of slips, the slips that would go back to it once
 // slips are freed, by slip: it takes them only all together, when every slip
-// it names still gives what it summed (stillAsInvoiced) and is one of slips,
-// already its own, or free (those go back alongside); one slip goes to one
-// invoice. A clean-up counts each as covering it (invoicecleanup.h).
+// it names still gives what it summed (stillAsInvoiced; by the sums of its
+// mode where its record keeps the previous release's figures) and is one of
+// slips, already its own, or free (those go back alongside), and the card
+// payments it took off are what the same sum gives now (cardsoff.h); one
+// slip goes to one invoice. A clean-up counts each as covering it
+// (invoicecleanup.h).
 // takenBack: the invoice being taken back, which takes none back itself.
 std::vector<ReturningSlip> standingNamers(db::Connection& conn, db::Transaction* tr,
                                           const std::vector<int>& slips, int takenBack = 0);
@@ -182,10 +205,19 @@ void answerReleasedRecord(db::Connection& conn, db::Transaction& tr, const QStri
 QString pendingRecordSql(const QString& alias);
 // Of those, the ones the settles still ask about.
 QString askedRecordSql(const QString& alias);
-// How long the service may answer that it does not know a record's serial
-// before the settles stop asking; and how many records one settle asks.
+// How long the service may answer nothing definite about a record before the
+// settles stop asking; and how many records one settle asks.
 inline constexpr int kStopAskingDays = 31;
 inline constexpr int kReleasedAskedPerSettle = 50;
+// Of the records asked about, those the clean-ups wait for: not released by
+// the administrator (who asked the service first; the clean-ups' refusal
+// promises not to wait then), and not answered nothing definite for
+// kStopAskingDays by the server's clock (a settle names such a record and
+// asks no more; a clean-up does not wait for the next settle to do so).
+QString waitedRecordSql(const QString& alias);
+// Since when a record under alias has had no definite answer: the first
+// answer that was not definite, or its release (which came for want of one).
+QString undecidedSinceSql(const QString& alias);
 
 // A record asked no more, as the box names it for checking at the service.
 struct StoppedAsking {
@@ -196,20 +228,23 @@ struct StoppedAsking {
 };
 // Inside tr, after the service answered neither way about serial
 // (notDefinite: an answer came, and it was no acceptance or refusal, whether
-// it does not know the serial or gave any other code): when it was asked, and
-// since when it has answered so. Once that is kStopAskingDays by the server's
-// clock, the record is asked no more and returned, once.
+// it does not know the serial, gave any other code or none): when it was
+// asked, and since when it has had no definite answer (undecidedSinceSql).
+// Once that is kStopAskingDays by the server's clock, the record is asked no
+// more and returned, once.
 std::optional<StoppedAsking> noteReleasedAsked(db::Connection& conn, db::Transaction& tr,
                                                const QString& serial, bool notDefinite);
 // The day from which the settles ask about a record no more when every answer
-// stays not definite: kStopAskingDays after the first such answer, or after
-// now when none came yet.
-QDate askedUntil(const QVariant& notDefiniteFrom, const QDateTime& serverNow);
-// Inside tr, the administrator ending the wait for serial's record: still
-// asked, it is kept and asked no more from now on, and returned to be named;
-// nullopt when it is answered, accepted, asked no more already or gone.
+// stays not definite: kStopAskingDays after undecidedSince (its first such
+// answer, or its release), or after now when the server's clock has not
+// reached it.
+QDate askedUntil(const QVariant& undecidedSince, const QDateTime& serverNow);
+// Inside tr, the administrator (endedBy) ending the wait for serial's record:
+// locked and read again, still asked, it is kept and asked no more from now
+// on, and returned to be named; nullopt when it is answered, accepted, asked
+// no more already or gone.
 std::optional<StoppedAsking> stopAskingReleased(db::Connection& conn, db::Transaction& tr,
-                                                const QString& serial);
+                                                const QString& serial, const QString& endedBy = {});
 
 // Every record still waiting for the service's answer (pendingRecordSql),
 // asked or asked no more, for the list the clerk finds them all in: the

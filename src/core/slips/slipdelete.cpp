@@ -14,6 +14,7 @@
 #include "core/money/balance.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/slips/cardsoff.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/releasedrecord.h"
@@ -372,11 +373,21 @@ DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey, b
     // deletes that invoice: its slips and the slip itself go free. Any other
     // invoice refuses below every write (invoiceguard.h).
     std::optional<InvoicePath> path;
-    if (ownInvoice || ownPaperInvoice(conn, tr, slipKey)) path.emplace(conn, tr);
+    if (ownInvoice || ownPaperInvoice(conn, tr, slipKey)) {
+        // Its own invoice's delete does not free a card payment another
+        // invoice took off (a clean-up, an invoice path, checks its own set).
+        if (!invoicePathOpen(conn, tr))
+            if (const std::optional<InvoiceHold> cards = cardHoldOf(conn, tr, slipKey))
+                throw Error("delete of a slip whose card payment an invoice took off",
+                            cardHoldMessage(*cards, true));
+        path.emplace(conn, tr);
+    }
     removeLines(conn, tr, *h, out);
-    if (ownInvoice)
+    if (ownInvoice) {
         out.invoiceSlips = releaseCoveredSlips(
             conn, tr, slipKey, h->kind, text(h->invoiceMark).trimmed() == QLatin1String("1"));
+        dropCardsTakenOff(conn, tr, slipKey);
+    }
     conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {slipKey},
                  &tr);
     // Only the slips after it change.
@@ -406,12 +417,13 @@ Refusal deleteRefusal(db::Connection& conn, db::Transaction* tr, const SlipHeade
     if (sendUnsettled(h.sendState)) return {kUnsettledSendRefusal, {}};
     // An electronic invoice, the slip's own or one that covers it, stays with
     // the service: only its take-back in the management window frees the slip.
-    std::optional<InvoiceHold> hold;
+    std::optional<InvoiceHold> hold, cards;
     auto read = [&](db::Transaction& t) {
         hold = invoiceHoldOf(conn, t, h.key);
         // An electronic invoice row is held like the slips it covers.
         if (!hold && h.kind == JunPu_GuBun_Code::SalesElectronicInvoice)
             hold = invoiceRowHoldOf(conn, t, h.key);
+        cards = cardHoldOf(conn, t, h.key);
     };
     if (tr) {
         read(*tr);
@@ -423,6 +435,8 @@ Refusal deleteRefusal(db::Connection& conn, db::Transaction* tr, const SlipHeade
         own->commit();
     }
     if (hold && hold->electronic) return {electronicDeleteRefusal(*hold), {}};
+    // A card payment an invoice took off its sums stays while the invoice stands.
+    if (cards) return {cardHoldMessage(*cards, true), {}};
     if (h.coveredByBatchInvoice()) {
         QString date, kind, name;
         const db::QueryResult inv = conn.select(

@@ -10,6 +10,7 @@
 #include "core/schema/monthsums.h"
 #include "core/schema/schema.h"
 #include "core/schema/statistics.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/steps.h"
@@ -505,10 +506,12 @@ UpgradeResult runSignInRepairStepA(db::Connection& conn, const Progress& progres
 namespace {
 
 // What an update's mending kept for the administrator (versionsteps.cpp,
-// keepAdministratorNotes): one box, and then they go, so that a sign-in
-// after a failed later step still names them and none names them twice. A
-// failure to read or clear them leaves them for the next sign-in.
+// keepAdministratorNotes): one box to the administrator, and then they go,
+// so that a sign-in after a failed later step still names them and none
+// names them twice. Anyone else signing in first neither sees nor clears
+// them. A failure to read or clear them leaves them for the next sign-in.
 void showAdministratorNotes(db::Connection& conn) {
+    if (!session().administrator) return;
     try {
         if (!hasTable(conn, QStringLiteral("UPGRADE_NOTES"))) return;
         const db::QueryResult r = conn.select(

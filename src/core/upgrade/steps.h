@@ -106,6 +106,14 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     place when it goes (PANMAETOP_WALK_LEFT, rebuilt with the schema's
 //     triggers): a new slip's header taken back before its first line leaves
 //     nothing to walk.
+//     The card payments a card-excluded consolidated invoice took off, with
+//     the slips they sat on (TOP_SG_CARDS_OFF, TOP_SG_CARD_SLIP and their
+//     indexes), held by the guard's triggers while the invoice stands
+//     (core/slips/cardsoff.h); of each record of an invoice released without
+//     proof, whether the administrator released it after asking the service
+//     and who ended its wait (TOP_SG_RELEASED.SG_BY_ADMIN, SG_ENDED_BY). The
+//     records earlier versions kept are judged by their sums when answered
+//     (core/slips/releasedrecord.h); the step writes none of them.
 constexpr int kOwnStepVersion = 20;
 // An invoice path of a program older than the database must not pass.
 static_assert(slips::kInvoicePathRelease == kOwnStepVersion,

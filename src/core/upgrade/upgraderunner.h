@@ -82,6 +82,9 @@ constexpr int kDone = 2;
 // the administrator (a database mended as kDone by the step's seventeenth
 // version gets that pass and its box once more).
 constexpr int kInvoicesNamed = 3;
+// kInvoiceRepairs once the standing consolidated invoices of earlier versions
+// that took card payments off have them recorded (the step's twentieth version).
+constexpr int kCardsRecorded = 4;
 }  // namespace marks
 
 // Holds the upgrade lock while it lives.

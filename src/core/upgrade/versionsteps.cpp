@@ -1013,14 +1013,48 @@ void addPendingRecordColumns(Runner& r) {
 }
 // ---- end of 18's records ---------------------------------------------------------------------
 
+// Own step 20, once for a database (kInvoiceRepairs reaching
+// kCardsRecorded), in one pass and one transaction with its marker: the
+// consolidated invoices that stand and took the card payments of their
+// period off, as their figures and slips show, get them recorded with the
+// slips they sit on, so that the guard holds those from now on. An invoice
+// its slips and sums do not show so is left as it was.
+void recordEarlierCardsTakenOff(Runner& r) {
+    db::Connection& c = r.conn();
+    if (!hasTable(c, QStringLiteral("TOP_SG_CARDS_OFF"))) return;
+    bool shown = false;
+    withMeter(r, QStringLiteral("카드결제 제외 세금계산서 기록"), {},
+              [&](db::Transaction& tr, const std::function<void(int, int)>& meter) {
+                  const db::QueryResult rows = c.select(
+                      QStringLiteral("SELECT T.PANMAE_TOP_COUNT FROM PANMAETOP T WHERE "
+                                     "T.JUNPU_GUBUN IN (16, 18) AND T.SAEGUM_PRINT = '1' AND "
+                                     "T.TOP_SG_HISTORY_S STARTING WITH ? AND NOT EXISTS (SELECT 1 "
+                                     "FROM TOP_SG_CARDS_OFF C WHERE C.SG_INVOICE = "
+                                     "T.PANMAE_TOP_COUNT) ORDER BY T.PANMAE_TOP_COUNT"),
+                      {QStringLiteral("일괄처리")}, &tr);
+                  int done = 0;
+                  for (const db::Row& row : rows.rows) {
+                      if (done % 100 == 0) meter(done, int(rows.rows.size()));
+                      shown = true;
+                      slips::recordCardsItTookOff(c, tr, row[0].toInt());
+                      ++done;
+                  }
+                  const Data mark = Runner::setMark(marks::kInvoiceRepairs, marks::kCardsRecorded);
+                  c.execute(mark.sql, mark.params, &tr);
+              });
+    if (shown) r.progress(Kind::BarClose);
+}
+
 // The step's invoice mending: the rows earlier releases kept settled
-// (once), then the one pass. What they found for the administrator is kept
-// with each part's own commit (keepAdministratorNotes) and shown in one box by
-// the first sign-in that gets through the update (showAdministratorNotes).
+// (once), then the one pass, then the card payments standing invoices took
+// off. What they found for the administrator is kept with each part's own
+// commit (keepAdministratorNotes) and shown in one box by the administrator's
+// first sign-in that gets through the update (showAdministratorNotes).
 void runInvoiceMending(Runner& r) {
     const int repairs = r.mark(marks::kInvoiceRepairs);
     if (repairs < marks::kDone) settleEarlierReleasedRows(r);
     if (repairs < marks::kInvoicesNamed) mendInvoicesInOnePass(r);
+    if (repairs < marks::kCardsRecorded) recordEarlierCardsTakenOff(r);
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+#include "core/slips/cardsoff.h"
+
+#include <cmath>
+#include <map>
+
+#include "core/db/fbconnection.h"
+#include "core/slips/invoicemarks.h"
+#include "core/slips/slipplans.h"
+#include "core/slips/slips.h"
+
+namespace vimbo::slips {
+
+namespace {
+
+double amount(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+bool sameAmount(double a, double b) { return std::fabs(a - b) < 0.005; }
+
+CardSlip cardSlipFrom(const db::Row& r) {
+    return {r[0].toInt(), r[1].toInt(), r[2].toDateTime().date(), amount(r[3])};
+}
+
+}  // namespace
+
+std::vector<CardSlip> periodCardSlips(db::Connection& conn, db::Transaction* tr, int customerKey,
+                                      const QDate& from, const QDate& to, bool lock, int leaveOut) {
+    // Every kind of the customer's own slips, as the sum has always read them.
+    const QString sql =
+        QStringLiteral(
+            "SELECT PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, NCACHE FROM PANMAETOP "
+            "WHERE (PANMAEDATE >= ?) AND (PANMAEDATE <= ?) AND (GOGAEKCOUNT = ?) AND "
+            "COALESCE(NCACHE, 0) <> 0 AND PANMAE_TOP_COUNT <> ?") +
+        customerPeriodPlan(QStringLiteral("PANMAETOP")) +
+        (lock && tr ? QStringLiteral(" WITH LOCK") : QString());
+    std::vector<CardSlip> out;
+    for (const db::Row& r : conn.select(sql, {from, to, customerKey, leaveOut}, tr).rows)
+        out.push_back(cardSlipFrom(r));
+    return out;
+}
+
+double cardSum(const std::vector<CardSlip>& slips) {
+    double sum = 0;
+    for (const CardSlip& s : slips) sum += s.cards;
+    return sum;
+}
+
+void keepCardsTakenOff(db::Connection& conn, db::Transaction& tr, int invoiceKey, int customerKey,
+                       const QDate& from, const QDate& to, const std::vector<CardSlip>& slips) {
+    dropCardsTakenOff(conn, tr, invoiceKey);
+    conn.execute(QStringLiteral("INSERT INTO TOP_SG_CARDS_OFF (SG_INVOICE, SG_GOGAEKCOUNT, "
+                                "SG_FROM, SG_TO, SG_CARDS) VALUES (?, ?, ?, ?, ?)"),
+                 {invoiceKey, customerKey, from, to, cardSum(slips)}, &tr);
+    for (const CardSlip& s : slips)
+        conn.execute(QStringLiteral("INSERT INTO TOP_SG_CARD_SLIP (SG_INVOICE, SG_SLIP, "
+                                    "SG_GOGAEKCOUNT, SG_SLIP_DATE, SG_CARDS) VALUES (?, ?, ?, ?, "
+                                    "?)"),
+                     {invoiceKey, s.key, s.customerKey, s.date, s.cards}, &tr);
+}
+
+std::optional<CardsTakenOff> cardsTakenOff(db::Connection& conn, db::Transaction* tr,
+                                           int invoiceKey) {
+    const db::QueryResult head =
+        conn.select(QStringLiteral("SELECT SG_GOGAEKCOUNT, SG_FROM, SG_TO, SG_CARDS FROM "
+                                   "TOP_SG_CARDS_OFF WHERE SG_INVOICE = ?"),
+                    {invoiceKey}, tr);
+    if (head.rows.empty()) return std::nullopt;
+    CardsTakenOff out;
+    out.invoiceKey = invoiceKey;
+    out.customerKey = head.rows[0][0].toInt();
+    out.from = head.rows[0][1].toDateTime().date();
+    out.to = head.rows[0][2].toDateTime().date();
+    out.cards = amount(head.rows[0][3]);
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT SG_SLIP, SG_GOGAEKCOUNT, SG_SLIP_DATE, SG_CARDS FROM "
+                                    "TOP_SG_CARD_SLIP WHERE SG_INVOICE = ? ORDER BY SG_SLIP"),
+                     {invoiceKey}, tr)
+             .rows)
+        out.slips.push_back(cardSlipFrom(r));
+    return out;
+}
+
+void moveCardsTakenOff(db::Connection& conn, db::Transaction& tr, int fromKey, int toKey) {
+    if (fromKey == toKey) return;
+    for (const char* table : {"TOP_SG_CARDS_OFF", "TOP_SG_CARD_SLIP"})
+        conn.execute(QStringLiteral("UPDATE %1 SET SG_INVOICE = ? WHERE SG_INVOICE = ?")
+                         .arg(QLatin1String(table)),
+                     {toKey, fromKey}, &tr);
+}
+
+void dropCardsTakenOff(db::Connection& conn, db::Transaction& tr, int invoiceKey) {
+    for (const char* table : {"TOP_SG_CARD_SLIP", "TOP_SG_CARDS_OFF"})
+        conn.execute(
+            QStringLiteral("DELETE FROM %1 WHERE SG_INVOICE = ?").arg(QLatin1String(table)),
+            {invoiceKey}, &tr);
+}
+
+std::vector<ApartSlip> cardsApart(db::Connection& conn, db::Transaction* tr,
+                                  const CardsTakenOff& taken, int standingAs) {
+    std::vector<ApartSlip> out;
+    std::map<int, CardSlip> now;
+    for (const CardSlip& s :
+         periodCardSlips(conn, tr, taken.customerKey, taken.from, taken.to, false, standingAs))
+        now.emplace(s.key, s);
+    for (const CardSlip& was : taken.slips) {
+        const auto it = now.find(was.key);
+        if (it != now.end()) {
+            const CardSlip is = it->second;
+            now.erase(it);
+            if (!sameAmount(is.cards, was.cards) || is.date != was.date)
+                out.push_back({was.key, is.date, is.cards,
+                               is.date == was.date ? QStringLiteral("카드결제 변경")
+                                                   : QStringLiteral("카드결제 전표 날짜 변경")});
+            continue;
+        }
+        // Out of the period's card payments: gone, moved, or paid otherwise now.
+        const db::QueryResult r = conn.select(
+            QStringLiteral("SELECT PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, NCACHE FROM "
+                           "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+            {was.key}, tr);
+        if (r.rows.empty()) {
+            out.push_back({was.key, was.date, was.cards, QStringLiteral("카드결제 전표 삭제됨")});
+            continue;
+        }
+        const CardSlip is = cardSlipFrom(r.rows[0]);
+        out.push_back({was.key, is.date, is.cards,
+                       is.customerKey != was.customerKey
+                           ? QStringLiteral("카드결제 전표 거래처 변경")
+                       : is.date != was.date ? QStringLiteral("카드결제 전표 날짜 변경")
+                                             : QStringLiteral("카드결제 변경")});
+    }
+    // A card payment of the period the invoice did not take off came since.
+    for (const auto& [key, s] : now)
+        out.push_back({key, s.date, s.cards, QStringLiteral("카드결제 추가")});
+    return out;
+}
+
+const QStringList& cardBoundColumns() {
+    static const QStringList columns{QStringLiteral("PANMAE_TOP_COUNT"),
+                                     QStringLiteral("GOGAEKCOUNT"), QStringLiteral("PANMAEDATE"),
+                                     QStringLiteral("NCACHE")};
+    return columns;
+}
+
+QString cardHeldSql(const QString& alias) {
+    namespace K = JunPu_GuBun_Code;
+    return QStringLiteral(
+               "EXISTS (SELECT 1 FROM TOP_SG_CARD_SLIP CARD_S JOIN PANMAETOP CARD_I ON "
+               "CARD_I.PANMAE_TOP_COUNT = CARD_S.SG_INVOICE WHERE CARD_S.SG_SLIP = "
+               "%1.PANMAE_TOP_COUNT AND CARD_I.JUNPU_GUBUN IN (%2, %3) AND CARD_I.SAEGUM_PRINT "
+               "= '1' AND COALESCE(CARD_I.TOP_SG_SEND_STATE, '') <> '%4')")
+        .arg(alias)
+        .arg(K::SalesTaxInvoice)
+        .arg(K::SalesElectronicInvoice)
+        .arg(SendState::Released);
+}
+
+}  // namespace vimbo::slips
