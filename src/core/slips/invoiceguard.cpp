@@ -49,6 +49,11 @@
 //   customers/customerrecord   linkBranch, unlinkBranch leave held slips and held
 //                              invoice rows out (heldRowSql) and count them for the
 //                              window
+//   every writer of a slip's customer, date or card payment, new slips included
+//                              (the collection dialog, header posts, the editors'
+//                              close, imports outside an invoice path): a card
+//                              payment coming into a standing card-excluded
+//                              invoice's customer and period (cardEnteringSql)
 //
 // Issues, which mark free slips (the trigger reads the row before the change):
 //   taxinvoice/coveredslips, issueclaim (a slip's own claim), slipinvoice,

@@ -260,14 +260,13 @@ std::optional<InvoiceHold> cardInvoiceHold(db::Connection& conn, db::Transaction
 }
 
 std::optional<InvoiceHold> cardHoldOf(db::Connection& conn, db::Transaction& tr, int slipKey) {
+    // The earliest standing invoice that took the slip's card payment off.
     static const QString sql =
         QStringLiteral(
-            "SELECT FIRST 1 CARD_I.PANMAE_TOP_COUNT %1 ORDER BY CARD_I.PANMAEDATE, "
-            "CARD_I.PANMAE_TOP_COUNT")
+            "SELECT (SELECT FIRST 1 CARD_I.PANMAE_TOP_COUNT %1 ORDER BY CARD_I.PANMAEDATE, "
+            "CARD_I.PANMAE_TOP_COUNT) FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ?")
             .arg(slips::cardHoldersSql(QStringLiteral("T")));
-    const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT (%1) FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ?").arg(sql),
-        {slipKey}, &tr);
+    const db::QueryResult r = conn.select(sql, {slipKey}, &tr);
     if (r.rows.empty() || r.rows[0][0].isNull()) return std::nullopt;
     return cardInvoiceHold(conn, tr, r.rows[0][0].toInt());
 }
