@@ -15,6 +15,7 @@
 #include "core/money/balance.h"
 #include "core/session.h"
 #include "core/slips/invoicemarks.h"
+#include "core/slips/releasedrecord.h"
 #include "platform/taxagent.h"
 #include "taxinvoice/columntext.h"
 #include "taxinvoice/coveredslips.h"
@@ -511,7 +512,7 @@ QString tooEarlyMessage(const ClaimRow& c, const QDateTime& from) {
 }
 
 // The slips a release freed, one line each (at most ten, then how many more),
-// under their customer's name.
+// under their customer's name, each by the amount the late box names it by.
 QString freedSlipsText(db::Connection& conn, db::Transaction* tr, std::vector<int> keys) {
     if (keys.empty()) return {};
     std::sort(keys.begin(), keys.end());
@@ -522,19 +523,22 @@ QString freedSlipsText(db::Connection& conn, db::Transaction* tr, std::vector<in
     QString customer;
     QStringList lines;
     for (const db::Row& r :
-         conn.select(QStringLiteral("SELECT PT.PANMAEDATE, PT.JUNPU_GUBUN_S, PT.PANMAENAME, "
-                                    "PT.PANMAEPAY, GG.GOGAEKNAME FROM PANMAETOP PT LEFT JOIN "
-                                    "GOGAEK GG ON GG.GOGAEKCOUNT = PT.GOGAEKCOUNT WHERE "
-                                    "PT.PANMAE_TOP_COUNT IN (%1) ORDER BY PT.PANMAEDATE, "
-                                    "PT.PANMAE_TOP_COUNT")
-                         .arg(keyMarks()),
-                     p, tr)
+         conn.select(
+                 QStringLiteral("SELECT PT.PANMAEDATE, PT.JUNPU_GUBUN_S, PT.PANMAENAME, "
+                                "GG.GOGAEKNAME, %1 FROM PANMAETOP PT LEFT JOIN GOGAEK GG ON "
+                                "GG.GOGAEKCOUNT = PT.GOGAEKCOUNT WHERE PT.PANMAE_TOP_COUNT IN "
+                                "(%2) ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT")
+                     .arg(slips::invoicedSlipColumns(
+                              QStringLiteral("PT"), slips::slipHeadOfficeSql(QStringLiteral("PT"))),
+                          keyMarks()),
+                 p, tr)
              .rows) {
-        if (customer.isEmpty()) customer = text(r[4]).trimmed();
+        if (customer.isEmpty()) customer = text(r[3]).trimmed();
         lines << QStringLiteral("  %1  %2  %3  %4원")
                      .arg(dateText(r[0].toDateTime(), "yyyy-MM-dd"), text(r[1]).trimmed(),
                           text(r[2]).trimmed(),
-                          fmt::formatFloat(r[3].toDouble(), QStringLiteral("#,##0")));
+                          fmt::formatFloat(slips::shownAmount(slips::invoicedSlipNowFrom(r, 4)),
+                                           QStringLiteral("#,##0")));
     }
     if (keys.size() > shown) lines << QStringLiteral("  외 %1건").arg(keys.size() - shown);
     QString head = QStringLiteral("다시 발행할 수 있게 된 전표");

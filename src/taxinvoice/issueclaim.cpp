@@ -834,9 +834,7 @@ QString lateAcceptanceText(const LateAcceptance& a) {
         // It covers none of them: its figures are what the slips it covers give.
         m += (a.apartSlips.empty()
                   ? QStringLiteral("\r\r그 계산서의 전표는 계산서의 금액과 맞지 않아")
-                  : QStringLiteral("\r\r그 계산서의 전표 %1건은 그 사이 바뀌었거나 삭제되어 "
-                                   "계산서의 금액과 맞지 않으므로")
-                        .arg(a.apartSlips.size())) +
+                  : QStringLiteral("\r\r") + slips::apartCause(a.apartSlips)) +
              QStringLiteral(
                  ", 계산서는 전표 없이 따로 기록했습니다(그 계산서에 들어 있던 전표 %1건 중 "
                  "어느 것도 다시 넣지 않았습니다). 전표를 확인하시기 바랍니다.\r")

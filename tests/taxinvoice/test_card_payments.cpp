@@ -2,7 +2,8 @@
 // 판매금액에서 카드수금액 제외한 합계집계") records them with the slips they
 // sat on, card collections included, and the invoice holds those slips as it
 // holds the slips it covers: their card payment, day and customer stay and
-// they are not deleted while it stands, whichever path issued it. A late
+// they are not deleted while it stands, whichever path issued it; and no card
+// payment comes into its customer and period, whichever way. A late
 // acceptance and a take-back's return compare them with the same sum now; a
 // clean-up takes such a slip with its invoice or refuses.
 #include <gtest/gtest.h>
@@ -10,11 +11,15 @@
 #include <QTemporaryDir>
 
 #include "claim_fixture.h"
+#include "core/db/dberror.h"
 #include "core/session.h"
+#include "core/slips/cardsoff.h"
 #include "core/slips/headersave.h"
 #include "core/slips/invoicecleanup.h"
 #include "core/slips/slipdelete.h"
+#include "core/slips/slips.h"
 #include "customers/test_hub_fixture.h"
+#include "ledgers/collection.h"
 #include "sales/bulkdelete.h"
 #include "standin_fixture.h"
 #include "taxinvoice/claimsettle.h"
@@ -68,13 +73,13 @@ class CardPayments : public ::testing::Test {
     // The customer's May consolidated electronically with the cards taken
     // off, the service taking it while the agent answered no; then released
     // by the administrator, the service not knowing the serial yet.
-    IssueResult released(int customer) {
+    IssueResult released(int customer, double cards = 5000) {
         IssueResult r;
         {
             EdiStandIn unclear({{"falseAfterAccept", true}}, journal());
             EXPECT_TRUE(unclear.started());
             const ConsolidationResult summed = consolidated(c(), customer, true);
-            EXPECT_EQ(summed.cards, 5000);
+            EXPECT_EQ(summed.cards, cards);
             ElectronicInvoice in = electronicFrom(summed, customer);
             r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
             EXPECT_EQ(r.status, S::Unsettled) << r.message.toStdString();
@@ -159,11 +164,13 @@ TEST_F(CardPayments, EveryIssuePathHoldsTheCardPaymentsItTookOff) {
                             {invoice, card}),
                   1);
 
+        // Refused below the writers, in a delete's words.
         const QString refusal = deleteSaid(c(), card);
         for (const QString& part :
              {QStringLiteral("[ 세금계산서 카드결제 전표 ]"), QStringLiteral("작성일자 2024-05-31"),
-              QStringLiteral("바꾸거나 지우지 않았습니다")})
+              QStringLiteral("전표를 삭제하지 않았습니다")})
             EXPECT_TRUE(refusal.contains(part)) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(QStringLiteral("바꾸거나"))) << refusal.toStdString();
         // "전표삭제" says so before its question.
         const std::optional<slips::SlipHeader> header = slips::readSlipHeader(c(), card);
         ASSERT_TRUE(header);
@@ -190,35 +197,201 @@ TEST_F(CardPayments, EveryIssuePathHoldsTheCardPaymentsItTookOff) {
     }
 }
 
+// A card payment that comes into the customer and period of a card-excluded
+// invoice that stands, whichever way, would make its sums another figure
+// than it took off: a new card collection, one moved in by its date or from
+// another customer, a card amount typed on a sale of the period, a row
+// another program inserts. Each is refused below the writers naming the
+// invoice and its period, and nothing is written; a cash payment of the
+// period, and a card payment of another month, are written. Once the
+// invoice is taken back, the same writes are the clerk's.
+TEST_F(CardPayments, ACardPaymentComingIntoTheInvoicesPeriodIsRefusedNamingIt) {
+    const int first = addMonth(1);
+    addMonth(2);
+    addCardCollection(c(), 16, 1, QDate(2024, 6, 3), 2000);
+    const ConsolidationResult summed = consolidated(c(), 1, false);
+    ASSERT_EQ(summed.cards, 5000);
+    const SavedInvoice saved = savePaperSalesInvoice(c(), paperFrom(summed, 1));
+    ASSERT_EQ(saved.status, SavedInvoice::Status::Saved) << saved.message.toStdString();
+    // A sale of the period the invoice does not cover, and the header the
+    // customer window makes before the collection dialog opens.
+    addSale(c(), 17, 1, 1, QDate(2024, 5, 25));
+    c().execute(
+        QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                       "JUNPU_GUBUN_S, PANMAEDATE, PANMAENAME, SAEGUM_PRINT) VALUES (18, 1, "
+                       "3, '수 금', '2024-05-20', ?, '0')"),
+        {Slip_Writing_Mark});
+
+    namespace collection = ledgers::collection;
+    const auto pay = [&](int key, collection::Mode mode, std::array<double, 4> amounts) {
+        collection::CloseInput in;
+        in.headerKey = key;
+        in.mode = mode;
+        in.amounts.c = amounts;
+        in.account = QStringLiteral("*금고(현금)");
+        collection::close(c(), in);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> write;
+    } ways[] = {
+        {"새 카드수금 (수금/지급 부분)",
+         [&] {
+             pay(18, collection::Mode::StandAlone, {0, 4000, 0, 0});
+         }},
+        {"6월 카드수금을 5월로",
+         [&] {
+             slips::saveSlipHeaderChanges(
+                 c(), 16, {{QStringLiteral("PANMAEDATE"), QDateTime(QDate(2024, 5, 20), QTime())}},
+                 16);
+         }},
+        {"다른 거래처의 카드수금을 이 거래처로",
+         [&] {
+             slips::saveSlipHeaderChanges(c(), 25,
+                                          {{QStringLiteral("GOGAEKCOUNT"), 1},
+                                           {QStringLiteral("TOP_GG_SG_M_GOGAEKCOUNT"), 1}},
+                                          25);
+         }},
+        {"5월 판매의 카드결제 (판매/수금 부분)",
+         [&] {
+             pay(17, collection::Mode::Settlement, {0, 3000, 0, 0});
+         }},
+        {"다른 프로그램의 입력", [&] { addCardCollection(c(), 19, 1, QDate(2024, 5, 21), 1000); }},
+    };
+    const std::optional<slips::CardsTakenOff> taken = slips::cardsTakenOff(c(), nullptr, saved.key);
+    ASSERT_TRUE(taken);
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        const QStringList before =
+            h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+        const QString said = refusalOf(w.write);
+        for (const QString& part :
+             {QStringLiteral("[ 세금계산서 카드결제 전표 ] 일괄 세금계산서(작성일자 2024-05-31"),
+              QStringLiteral("2024-05-01 ~ 2024-05-31 카드결제를 빼고 발행한"),
+              QStringLiteral("이 카드결제는 저장하지 않았습니다"),
+              QStringLiteral("세금계산관리의 삭제로 그 계산서를 취소")})
+            EXPECT_TRUE(said.contains(part)) << said.toStdString();
+        EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), before);
+        EXPECT_TRUE(slips::cardsApart(c(), nullptr, *taken, saved.key).empty());
+    }
+    // What does not change the card payments the invoice took off.
+    EXPECT_TRUE(refusalOf([&] {
+                    pay(17, collection::Mode::Settlement, {3000, 0, 0, 0});
+                }).isEmpty());
+    EXPECT_TRUE(changeSaid(c(), 16, {{QStringLiteral("NCACHE"), 2500}}).isEmpty());
+    EXPECT_TRUE(slips::cardsApart(c(), nullptr, *taken, saved.key).empty());
+    EXPECT_EQ(column(c(), first + 5, "NCACHE").toInt(), 5000);
+
+    ASSERT_TRUE(takeBackInvoice(c(), saved.key, TakeBackButton::PaperWindow).done);
+    for (const auto& w : ways) {
+        SCOPED_TRACE(std::string("취소 후: ") + w.name);
+        EXPECT_TRUE(refusalOf(w.write).isEmpty());
+    }
+    EXPECT_EQ(column(c(), 18, "NCACHE").toInt(), 4000);
+    EXPECT_EQ(column(c(), 25, "GOGAEKCOUNT").toInt(), 1);
+}
+
+// What a program of the previous release shows of these refusals is the
+// database's own text, since the exception is not the one it reads an
+// invoiced slip from: it says what is refused of which card payment, and
+// never that an invoice was issued on the slip. This release names the
+// invoice, in the words of the write.
+TEST_F(CardPayments, TheRefusalAnEarlierReleaseShowsIsTrueOfTheCardPayment) {
+    const int card = addMonth(1) + 5;
+    const SavedInvoice saved =
+        savePaperSalesInvoice(c(), paperFrom(consolidated(c(), 1, false), 1));
+    ASSERT_EQ(saved.status, SavedInvoice::Status::Saved) << saved.message.toStdString();
+    const QString held = QStringLiteral(
+        "[세금계산서 카드결제 전표] 전표번호 %1의 카드결제는 카드수금액을 빼고 발행한 "
+        "세금계산서(작성일자 2024-05-31)의 거래처와 기간의 것이라, 그 계산서가 있는 동안 %2 수 "
+        "없습니다.");
+    const struct {
+        const char* name;
+        QString sql;
+        int key;
+        const char* refused;  // what the database's text says is refused
+        const char* ours;     // what this release says
+    } writes[] = {
+        {"삭제", QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = %1").arg(card),
+         card, "전표를 삭제할", "전표를 삭제하지 않았습니다"},
+        {"카드결제 변경",
+         QStringLiteral("UPDATE PANMAETOP SET NCACHE = 3000 WHERE PANMAE_TOP_COUNT = %1").arg(card),
+         card, "전표의 거래처, 날짜와 카드결제 금액을 바꿀", "바꾸거나 지우지 않았습니다"},
+        {"새 카드결제",
+         QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                        "PANMAEDATE, NCACHE) VALUES (19, 1, 3, '2024-05-21', 1000)"),
+         19, "그 기간에 카드결제를 넣거나 옮길", "이 카드결제는 저장하지 않았습니다"},
+    };
+    auto earlier = h.t.secondConnection();
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        auto tr = earlier->begin();
+        try {
+            earlier->execute(w.sql, {}, tr.get());
+            ADD_FAILURE() << "written";
+        } catch (const db::HeldSlipError& e) {
+            const QStringList lines = e.engineText().split(QLatin1Char('\n'));
+            EXPECT_TRUE(lines.contains(QStringLiteral("-INVOICE_CARD_SLIP")))
+                << e.engineText().toStdString();
+            EXPECT_FALSE(lines.contains(QStringLiteral("-INVOICE_HELD_SLIP")));
+            EXPECT_TRUE(e.engineText().contains(held.arg(w.key).arg(QString::fromUtf8(w.refused))))
+                << e.engineText().toStdString();
+            EXPECT_FALSE(e.engineText().contains(QStringLiteral("세금계산서가 발행된")));
+            EXPECT_EQ(e.slipKey(), w.key);
+            EXPECT_EQ(e.cardInvoiceKey(), saved.key);
+            EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral("[ 세금계산서 카드결제 전표 ]")));
+            EXPECT_TRUE(e.userMessage().contains(QString::fromUtf8(w.ours)))
+                << e.userMessage().toStdString();
+        }
+        tr->rollback();
+    }
+}
+
 // Every change of the card payments a released invoice took off, made while
 // it was released: the late "0000", or the take-back of the invoice that
 // covered its slips again meanwhile, gives it back its slips only while the
 // same sum gives what it took off; otherwise it covers none and the box names
-// the card payment and what became of it. Still so, the card collection is
-// held again by the accepted invoice.
+// the card payment and what became of it, once, counting only the slips it
+// covered as its slips. Still so, the card collection is held again by the
+// accepted invoice.
 TEST_F(CardPayments, ALateAcceptanceAndATakeBacksReturnCompareTheCardsTakenOff) {
-    enum class Change { None, Amount, Deleted, Moved, Added };
+    enum class Change { None, Amount, Deleted, Moved, Added, OnASale };
     const struct {
         const char* name;
         Change change;
-        const char* why;  // what the box names; empty: the slips go back
+        const char* why;    // what the box names; empty: the slips go back
+        const char* cause;  // how it counts them
     } changes[] = {
-        {"그대로", Change::None, ""},
-        {"카드결제 금액", Change::Amount, "카드결제 변경"},
-        {"카드수금 삭제", Change::Deleted, "카드결제 전표 삭제됨"},
-        {"다른 달로", Change::Moved, "카드결제 전표 날짜 변경"},
-        {"새 카드결제", Change::Added, "카드결제 추가"},
+        {"그대로", Change::None, "", ""},
+        {"카드결제 금액", Change::Amount, "카드결제 변경", "뺀 카드결제가 그 사이 달라져(1건)"},
+        {"카드수금 삭제", Change::Deleted, "카드결제 전표 삭제됨",
+         "뺀 카드결제가 그 사이 달라져(1건)"},
+        {"다른 달로", Change::Moved, "카드결제 전표 날짜 변경",
+         "뺀 카드결제가 그 사이 달라져(1건)"},
+        {"새 카드결제", Change::Added, "카드결제 추가", "뺀 카드결제가 그 사이 달라져(1건)"},
+        {"판매 전표의 카드결제", Change::OnASale, "카드결제 변경",
+         "그 계산서의 전표 1건은 그 사이 바뀌었거나"},
     };
     int customer = 0;
     for (const bool takeBack : {false, true})
         for (const auto& k : changes) {
             SCOPED_TRACE(std::string(takeBack ? "반환: " : "늦은 0000: ") + k.name);
             const int first = addMonth(++customer), card = first + 5;
-            const IssueResult e1 = released(customer);
+            // A sale of its own paid partly by card.
+            const bool onASale = k.change == Change::OnASale;
+            if (onASale)
+                c().execute(QStringLiteral("UPDATE PANMAETOP SET NCACHE = 2000 WHERE "
+                                           "PANMAE_TOP_COUNT = ?"),
+                            {first});
+            const IssueResult e1 = released(customer, onASale ? 7000 : 5000);
             ASSERT_EQ(e1.marked, 2);
             // While free.
             switch (k.change) {
                 case Change::None:
+                    break;
+                case Change::OnASale:
+                    ASSERT_TRUE(
+                        changeSaid(c(), first, {{QStringLiteral("NCACHE"), 1000}}).isEmpty());
                     break;
                 case Change::Amount:
                     ASSERT_TRUE(
@@ -264,6 +437,7 @@ TEST_F(CardPayments, ALateAcceptanceAndATakeBacksReturnCompareTheCardsTakenOff) 
                 for (const slips::ApartSlip& s : a.apartSlips) whys.push_back(s.why);
                 EXPECT_EQ(whys, std::vector<QString>{why}) << said.toStdString();
                 EXPECT_TRUE(said.contains(QStringLiteral("원  (") + why)) << said.toStdString();
+                EXPECT_TRUE(said.contains(QString::fromUtf8(k.cause))) << said.toStdString();
             }
             if (takeBack) {
                 EXPECT_EQ(

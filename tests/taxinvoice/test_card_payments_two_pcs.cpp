@@ -1,9 +1,10 @@
 // Two PCs on one server: a card-excluded consolidation saved on one while the
-// other changes the card payment of a collection it takes off, either held
-// open by the tests' gate between its read and its write. Whichever waits,
-// the invoice never stands over a card payment other than the one it took
-// off: the change first refuses the save ("[ 집계 변경 ]"), the save first
-// refuses the change, naming the invoice.
+// other changes the card payment of a collection it takes off, or types a
+// card payment on a collection of its period, either held open by the tests'
+// gate between its read and its write. Whichever waits, the invoice never
+// stands over a card payment other than the ones it took off: the change
+// first refuses the save ("[ 집계 변경 ]"), the save first refuses the
+// change, naming the invoice.
 #include <gtest/gtest.h>
 
 #include "claim_fixture.h"
@@ -48,8 +49,9 @@ void setSession() {
 }
 
 // One PC's part: "save" the customer's May consolidated on paper with its
-// card payments taken off, "change" the card collection's payment. What it
-// did, as the test reads it.
+// card payments taken off, "change" the card collection's payment, "enter" a
+// card payment on the collection after it, paid in cash. What it did, as the
+// test reads it.
 QString act(db::Connection& c, const QString& what, int customer, int card) {
     try {
         if (what == QLatin1String("save")) {
@@ -59,7 +61,10 @@ QString act(db::Connection& c, const QString& what, int customer, int card) {
                        ? QStringLiteral("saved")
                        : QStringLiteral("refused: ") + r.message;
         }
-        slips::saveSlipHeaderChanges(c, card, {{QStringLiteral("NCACHE"), 3000}}, card);
+        if (what == QLatin1String("enter"))
+            slips::saveSlipHeaderChanges(c, card + 1, {{QStringLiteral("NCACHE"), 4000}}, card + 1);
+        else
+            slips::saveSlipHeaderChanges(c, card, {{QStringLiteral("NCACHE"), 3000}}, card);
         return QStringLiteral("changed");
     } catch (const Error& e) {
         return QStringLiteral("refused: ") + e.userMessage();
@@ -79,7 +84,7 @@ TEST(CardPaymentsChild, Act) {
     EXPECT_FALSE(did.startsWith(QStringLiteral("refused"))) << did.toStdString();
 }
 
-TEST(CardPaymentsOnTwoPcs, ASaveAndAChangeOfACardPaymentItTakesOffMeetAndOneIsRefused) {
+TEST(CardPaymentsOnTwoPcs, ASaveAndACardPaymentOfItsPeriodMeetAndOneIsRefused) {
     test::hubApp();
     test::ParentPc parent(QStringLiteral("CARDS.FDB"));
     ASSERT_TRUE(parent.started()) << parent.error().toStdString();
@@ -93,7 +98,16 @@ TEST(CardPaymentsOnTwoPcs, ASaveAndAChangeOfACardPaymentItTakesOffMeetAndOneIsRe
         const char* held;  // the other PC's part, held at the gate
         Gate gate;
         const char* here;  // this PC's, run while it is held
-    } cases[] = {{"change", Changing, "save"}, {"save", Recording, "change"}};
+        const char* said;  // how this PC's is refused
+        int invoices;      // then standing
+        int slip;          // the card collection (0) or the one after it (1)
+        int cards;         // the card payment then
+    } cases[] = {
+        {"change", Changing, "save", "refused: [ 집계 변경 ]", 0, 0, 3000},
+        {"save", Recording, "change", "refused: [ 세금계산서 카드결제 전표 ]", 1, 0, 5000},
+        {"enter", Changing, "save", "refused: [ 집계 변경 ]", 0, 1, 4000},
+        {"save", Recording, "enter", "refused: [ 세금계산서 카드결제 전표 ]", 1, 1, 0},
+    };
     int customer = 0;
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.held) + " held, " + k.here + " here");
@@ -105,6 +119,11 @@ TEST(CardPaymentsOnTwoPcs, ASaveAndAChangeOfACardPaymentItTakesOffMeetAndOneIsRe
                                  "PANMAEDATE, IBGUM_PAY1, NCACHE, SAEGUM_PRINT) VALUES (?, ?, ?, "
                                  "3, '수 금', '2024-05-10', 5000, 5000, '1')"),
                   {card, customer, customer});
+        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                 "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+                                 "PANMAEDATE, IBGUM_PAY1, NMONEY, NCACHE, SAEGUM_PRINT) VALUES "
+                                 "(?, ?, ?, 3, '수 금', '2024-05-20', 4000, 4000, 0, '0')"),
+                  {card + 1, customer, customer});
         // Both take the customer row first: this PC waits there.
         const QString did = test::gate::whileHeld(
             parent, int(k.gate), QStringLiteral("CardPaymentsChild.Act"), kPrefix,
@@ -117,17 +136,8 @@ TEST(CardPaymentsOnTwoPcs, ASaveAndAChangeOfACardPaymentItTakesOffMeetAndOneIsRe
                                        QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
                                                       "GOGAEKCOUNT = ? AND JUNPU_GUBUN = 16"),
                                        {customer});
-        const int cards = column(c, card, "NCACHE").toInt();
-        if (QLatin1String(k.held) == QLatin1String("change")) {
-            EXPECT_TRUE(did.startsWith(QStringLiteral("refused: [ 집계 변경 ]")))
-                << did.toStdString();
-            EXPECT_EQ(invoices, 0);
-            EXPECT_EQ(cards, 3000);
-        } else {
-            EXPECT_TRUE(did.startsWith(QStringLiteral("refused: [ 세금계산서 카드결제 전표 ]")))
-                << did.toStdString();
-            EXPECT_EQ(invoices, 1);
-            EXPECT_EQ(cards, 5000);
-        }
+        EXPECT_TRUE(did.startsWith(QString::fromUtf8(k.said))) << did.toStdString();
+        EXPECT_EQ(invoices, k.invoices);
+        EXPECT_EQ(column(c, card + k.slip, "NCACHE").toInt(), k.cards);
     }
 }

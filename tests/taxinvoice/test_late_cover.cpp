@@ -72,7 +72,9 @@ class LateCover : public ::testing::Test {
                     {r.serial});
         ASSERT_EQ(checkRelease(c(), shopAccount(), r.key, platform::quietWait).status,
                   ReleaseCheck::Status::Ask);
-        ASSERT_TRUE(releaseByAdministrator(c(), r.key, r.serial).released);
+        const AdministratorRelease done = releaseByAdministrator(c(), r.key, r.serial);
+        ASSERT_TRUE(done.released);
+        releaseSaid = done.message;
     }
     // The service, started again with what it took, answers "0000".
     std::vector<LateAcceptance> acceptLate() {
@@ -105,6 +107,7 @@ class LateCover : public ::testing::Test {
     test::HubDb h;
     test::MessageRecorder rec;
     QTemporaryDir dir;
+    QString releaseSaid;  // the administrator's release box, last
 };
 
 }  // namespace
@@ -255,6 +258,13 @@ TEST_F(LateCover, WhatTheInvoiceSummedInItsModeDecidesWhichSlipsGoBack) {
                 q.electronic = true;
                 const IssueResult released = releasedIn(q);
                 ASSERT_EQ(released.marked, 2);
+                // The release box names each slip freed by the amount the late
+                // box names it by: a collection by its collected amount.
+                EXPECT_TRUE(releaseSaid.contains(
+                    collections ? QStringLiteral("수 금    11,000원")
+                                : QStringLiteral("사과  ") + (exempt ? QStringLiteral("10,000원")
+                                                                     : QStringLiteral("11,000원"))))
+                    << releaseSaid.toStdString();
 
                 // While free.
                 const auto set = [&](int slip, const slips::HeaderChanges& values) {
@@ -327,8 +337,12 @@ TEST_F(LateCover, WhatTheInvoiceSummedInItsModeDecidesWhichSlipsGoBack) {
                     }
                 } else {
                     EXPECT_EQ(a.covered, 0);
-                    ASSERT_FALSE(a.apartSlips.empty());
+                    // Each slip once, counted as the invoice's own.
+                    const size_t apart = k.change == Change::UpAndDown ? 2 : 1;
+                    ASSERT_EQ(a.apartSlips.size(), apart) << said.toStdString();
                     EXPECT_EQ(a.apartSlips[0].why, why);
+                    EXPECT_TRUE(said.contains(QStringLiteral("그 계산서의 전표 %1건은").arg(apart)))
+                        << said.toStdString();
                     EXPECT_TRUE(said.contains(why)) << said.toStdString();
                     // A collection by its collected amount.
                     if (collections && k.change == Change::CollectedRaised) {

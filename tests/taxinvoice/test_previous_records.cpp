@@ -108,6 +108,8 @@ class PreviousRecords : public ::testing::Test {
 // Only when the sums still give the invoice's figures do the slips go back,
 // to the late "0000" or on the take-back of the invoice that covered them
 // meanwhile; a card payment the invoice did not take off changes nothing.
+// The box says what the record does not know, and only that: the slips'
+// supply and VAT it named are known.
 TEST_F(PreviousRecords, ARecordWithoutItsModesFiguresIsJudgedByItsSums) {
     enum class Change { None, CollectedRaised, CardChanged };
     const struct {
@@ -115,16 +117,20 @@ TEST_F(PreviousRecords, ARecordWithoutItsModesFiguresIsJudgedByItsSums) {
         Mode mode;
         bool cards;
         Change change;
-        const char* known;  // what the box says; empty: the slips go back
+        const char* unknown;  // what the box says is not known; empty: the slips go back
+        const char* known;    // and what it found
     } cases[] = {
-        {"수금, 그대로", Mode::Collections, false, Change::None, ""},
+        {"수금, 그대로", Mode::Collections, false, Change::None, "", ""},
         {"수금, 수금액 올림", Mode::Collections, false, Change::CollectedRaised,
+         "이전 버전이 기록한 계산서라 전표별 수금액은 기록되어 있지 않습니다",
          "지금 전표의 수금액 합계(61,000원)가 계산서 합계(22,000원)와 다릅니다"},
-        {"판매 카드제외, 그대로", Mode::Sales, true, Change::None, ""},
+        {"판매 카드제외, 그대로", Mode::Sales, true, Change::None, "", ""},
         {"판매 카드제외, 카드결제 변경", Mode::Sales, true, Change::CardChanged,
-         "판매 합계(22,000원)에서 기간의 카드결제(3,000원)를 뺀 금액도 계산서 합계(17,000원)가 "
-         "되지 않습니다"},
-        {"판매, 카드결제 변경", Mode::Sales, false, Change::CardChanged, ""},
+         "이전 버전이 기록한 계산서라 계산서에서 뺀 카드결제는 기록되어 있지 않습니다. 전표의 "
+         "날짜, 거래처, 공급가액과 세액은 그대로이나",
+         "지금 판매 합계(22,000원)에서 기간의 카드결제(3,000원)를 뺀 금액이 계산서 "
+         "합계(17,000원)가 되지 않습니다(어느 카드결제가 바뀌었는지는 알 수 없습니다)"},
+        {"판매, 카드결제 변경", Mode::Sales, false, Change::CardChanged, "", ""},
     };
     int customer = 0;
     for (const bool takeBack : {false, true})
@@ -187,10 +193,11 @@ TEST_F(PreviousRecords, ARecordWithoutItsModesFiguresIsJudgedByItsSums) {
                 EXPECT_EQ(a.covered, takeBack ? 0 : 2);
             } else {
                 EXPECT_EQ(a.covered, 0);
-                for (const QString& part :
-                     {QStringLiteral("전표별 금액이 기록되지 않은 계산서입니다"), known,
-                      QStringLiteral("어느 것도 다시 넣지 않았습니다")})
+                for (const QString& part : {QString::fromUtf8(k.unknown), known,
+                                            QStringLiteral("어느 것도 다시 넣지 않았습니다")})
                     EXPECT_TRUE(said.contains(part)) << said.toStdString();
+                EXPECT_FALSE(said.contains(QStringLiteral("전표별 금액이 기록되지 않은")))
+                    << said.toStdString();
                 EXPECT_FALSE(said.contains(QStringLiteral("전표로 돌아갑니다")))
                     << said.toStdString();
             }

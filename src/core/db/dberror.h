@@ -46,6 +46,22 @@ inline constexpr char kHeldSlipExceptionTextKorean[] =
 // The English words alone, as older databases have them.
 inline constexpr char kHeldSlipExceptionTextBefore[] = "Slip @1 is held by an invoice";
 
+// The exception the database raises when a write would change a card payment
+// that a standing invoice took off its sums, delete its slip, or bring a card
+// payment into such an invoice's customer and period. Its own name, so that a
+// program of an earlier release, which would name the slip an issued invoice's,
+// shows these words as they come: @1 the slip's key, @2 the invoice's date,
+// @3 what is refused, @4 the invoice's key, @5 the write (kCardWrite…).
+inline constexpr char kCardSlipException[] = "INVOICE_CARD_SLIP";
+inline constexpr char kCardSlipExceptionText[] =
+    "[세금계산서 카드결제 전표] 전표번호 @1의 카드결제는 카드수금액을 빼고 발행한 "
+    "세금계산서(작성일자 @2)의 거래처와 기간의 것이라, 그 계산서가 있는 동안 @3 수 없습니다. "
+    "그 세금계산서를 먼저 취소(자료삭제)하시기 바랍니다. (Card payment of slip @1 under "
+    "invoice @4: @5)";
+inline constexpr char kCardWriteChange[] = "change";
+inline constexpr char kCardWriteDelete[] = "delete";
+inline constexpr char kCardWriteEnter[] = "enter";
+
 // The exception the database raises when a program older than it writes
 // what only this release's invoice paths and claims may write
 // (core/slips/invoiceguard.h): that program shows the engine's text as it
@@ -107,28 +123,45 @@ VIMBO_DB_ERROR(UpdateConflictError, UpdateConflict)
 VIMBO_DB_ERROR(OtherDbError, Other)
 #undef VIMBO_DB_ERROR
 
-// A write refused by the database because an invoice holds the slip. The
-// statement failed and its transaction is still usable: the connection asks
-// the describer (setHeldSlipDescriber) inside that transaction for the text
-// that names the invoice, before anyone rolls it back.
+// What a refused write of a card payment did: changed it, deleted its slip, or
+// brought it into an invoice's customer and period.
+enum class CardWrite { Change, Delete, Enter };
+
+// A write refused by the database because an invoice holds the slip, or its
+// card payment (kCardSlipException). The statement failed and its transaction
+// is still usable: the connection asks the describer (setHeldSlipDescriber)
+// inside that transaction for the text that names the invoice, before anyone
+// rolls it back.
 class HeldSlipError : public UserExceptionError {
   public:
     HeldSlipError(int sqlcode, long gds, const QString& m, int slipKey)
         : UserExceptionError(sqlcode, gds, m), slipKey_(slipKey) {}
+    HeldSlipError(int sqlcode, long gds, const QString& m, int slipKey, int invoiceKey,
+                  CardWrite write)
+        : UserExceptionError(sqlcode, gds, m),
+          slipKey_(slipKey),
+          cardInvoiceKey_(invoiceKey),
+          cardWrite_(write) {}
     int slipKey() const { return slipKey_; }
+    // Of a card payment's refusal: the invoice that took the period's card
+    // payments off, and what the write did; 0 for any other refusal.
+    int cardInvoiceKey() const { return cardInvoiceKey_; }
+    CardWrite cardWrite() const { return cardWrite_; }
 
   private:
     int slipKey_;
+    int cardInvoiceKey_ = 0;
+    CardWrite cardWrite_ = CardWrite::Change;
 };
 // What the user reads when no describer named the invoice.
 QString heldSlipFallbackMessage(int slipKey);
 
 class Connection;
 class Transaction;
-// The text of a HeldSlipError for slip slipKey, read inside tr (which holds
-// the failed statement's transaction). Registered once by the slips module,
-// so that this layer knows nothing of invoices.
-using HeldSlipDescriber = QString (*)(Connection& conn, Transaction& tr, int slipKey);
+// The text of a HeldSlipError, read inside tr (which holds the failed
+// statement's transaction). Registered once by the slips module, so that this
+// layer knows nothing of invoices.
+using HeldSlipDescriber = QString (*)(Connection& conn, Transaction& tr, const HeldSlipError& e);
 void setHeldSlipDescriber(HeldSlipDescriber describer);
 
 // Throws the typed exception for an engine status vector.

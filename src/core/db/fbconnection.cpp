@@ -197,6 +197,34 @@ template <class E>
     throw e;
 }
 
+// A card payment's refusal: the slip, the invoice and the write from the
+// words' English end; until a describer names the invoice, the Korean words.
+[[noreturn]] void throwCardSlipError(int sqlcode, long gdscode, const QString& message,
+                                     const QStringList& lines) {
+    static const QRegularExpression tail(
+        QStringLiteral("\\(Card payment of slip (-?\\d+) under invoice (-?\\d+): (\\w+)\\)$"));
+    int slip = 0, invoice = 0;
+    CardWrite write = CardWrite::Change;
+    QString words;
+    for (const QString& line : lines)
+        if (const QRegularExpressionMatch m = tail.match(line.trimmed()); m.hasMatch()) {
+            slip = m.captured(1).toInt();
+            invoice = m.captured(2).toInt();
+            if (m.captured(3) == QLatin1String(kCardWriteDelete)) write = CardWrite::Delete;
+            if (m.captured(3) == QLatin1String(kCardWriteEnter)) write = CardWrite::Enter;
+            words = line.trimmed().left(m.capturedStart()).trimmed();
+            if (words.startsWith(QLatin1Char('-'))) words = words.mid(1);
+        }
+    HeldSlipError e(sqlcode, gdscode, message, slip, invoice, write);
+    e.setUserMessage(!words.isEmpty()
+                         ? words
+                         : QStringLiteral("[세금계산서 카드결제 전표] 카드수금액을 빼고 발행한 "
+                                          "세금계산서의 거래처와 기간의 카드결제라 저장하지 "
+                                          "않았습니다. 그 세금계산서를 먼저 취소(자료삭제)하시기 "
+                                          "바랍니다."));
+    throw e;
+}
+
 }  // namespace
 
 void throwClassified(int sqlcode, long gdscode, const QString& message, const long* codes,
@@ -247,6 +275,9 @@ void throwClassified(int sqlcode, long gdscode, const QString& message, const lo
         e.setUserMessage(heldSlipFallbackMessage(key));
         throw e;
     }
+    if (hasCode(codes, count, {isc_except}) &&
+        lines.contains(QLatin1Char('-') + QLatin1String(kCardSlipException)))
+        throwCardSlipError(sqlcode, gdscode, message, lines);
     switch (sqlcode) {
         case -836: raise<UserExceptionError>(sqlcode, gdscode, message, codes, count);
         case -803: raise<UniqueKeyError>(sqlcode, gdscode, message, codes, count);
@@ -1007,7 +1038,7 @@ int Connection::run(const QString& sql, const Params& params, Transaction& tr, Q
         // from inside it before anyone rolls it back.
         if (heldSlipDescriber && tr.active()) {
             try {
-                e.setUserMessage(heldSlipDescriber(*this, tr, e.slipKey()));
+                e.setUserMessage(heldSlipDescriber(*this, tr, e));
             } catch (...) {
                 // The fallback text stays.
             }

@@ -64,9 +64,11 @@ const std::vector<Index>& indexes() {
         // The slips a serial named, for a record the clean-ups read.
         {"IDX_TOP_SG_SERIAL_SLIP_SERIAL", "TOP_SG_SERIAL_SLIP", "SG_SERIALNUM"},
         // The card payments an invoice took off: by the slip they sat on (the
-        // guard), and by the invoice.
+        // guard), and by the invoice; whose they were (the guard of a card
+        // payment coming into the customer's period).
         {"IDX_TOP_SG_CARD_SLIP", "TOP_SG_CARD_SLIP", "SG_SLIP"},
         {"IDX_TOP_SG_CARD_SLIP_INVOICE", "TOP_SG_CARD_SLIP", "SG_INVOICE"},
+        {"IDX_TOP_SG_CARDS_OFF_CUSTOMER", "TOP_SG_CARDS_OFF", "SG_GOGAEKCOUNT"},
         {"IDX_TOP_SG_HISTORY_INVOICE", "TOP_SG_HISTORY", "TOP_SG_SAEGUM_PRINT_INT"},
         {"IDX_SB_SUN_INOUT", "SB_SUN_INOUT", "SB_SUN_IN_PANMAE_COUNT"},
         {"IDX_SB_SUN_INOUT1", "SB_SUN_INOUT", "SB_SUN_OUT_PANMAE_COUNT"},

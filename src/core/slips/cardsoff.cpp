@@ -108,7 +108,8 @@ std::vector<ApartSlip> cardsApart(db::Connection& conn, db::Transaction* tr,
             if (!sameAmount(is.cards, was.cards) || is.date != was.date)
                 out.push_back({was.key, is.date, is.cards,
                                is.date == was.date ? QStringLiteral("카드결제 변경")
-                                                   : QStringLiteral("카드결제 전표 날짜 변경")});
+                                                   : QStringLiteral("카드결제 전표 날짜 변경"),
+                               true, true});
             continue;
         }
         // Out of the period's card payments: gone, moved, or paid otherwise now.
@@ -117,7 +118,8 @@ std::vector<ApartSlip> cardsApart(db::Connection& conn, db::Transaction* tr,
                            "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
             {was.key}, tr);
         if (r.rows.empty()) {
-            out.push_back({was.key, was.date, was.cards, QStringLiteral("카드결제 전표 삭제됨")});
+            out.push_back(
+                {was.key, was.date, was.cards, QStringLiteral("카드결제 전표 삭제됨"), true, true});
             continue;
         }
         const CardSlip is = cardSlipFrom(r.rows[0]);
@@ -125,11 +127,12 @@ std::vector<ApartSlip> cardsApart(db::Connection& conn, db::Transaction* tr,
                        is.customerKey != was.customerKey
                            ? QStringLiteral("카드결제 전표 거래처 변경")
                        : is.date != was.date ? QStringLiteral("카드결제 전표 날짜 변경")
-                                             : QStringLiteral("카드결제 변경")});
+                                             : QStringLiteral("카드결제 변경"),
+                       true, true});
     }
     // A card payment of the period the invoice did not take off came since.
     for (const auto& [key, s] : now)
-        out.push_back({key, s.date, s.cards, QStringLiteral("카드결제 추가")});
+        out.push_back({key, s.date, s.cards, QStringLiteral("카드결제 추가"), true, true});
     return out;
 }
 
@@ -140,17 +143,39 @@ const QStringList& cardBoundColumns() {
     return columns;
 }
 
-QString cardHeldSql(const QString& alias) {
+QString standingCardInvoiceSql(const QString& invoiceAlias) {
     namespace K = JunPu_GuBun_Code;
     return QStringLiteral(
-               "EXISTS (SELECT 1 FROM TOP_SG_CARD_SLIP CARD_S JOIN PANMAETOP CARD_I ON "
-               "CARD_I.PANMAE_TOP_COUNT = CARD_S.SG_INVOICE WHERE CARD_S.SG_SLIP = "
-               "%1.PANMAE_TOP_COUNT AND CARD_I.JUNPU_GUBUN IN (%2, %3) AND CARD_I.SAEGUM_PRINT "
-               "= '1' AND COALESCE(CARD_I.TOP_SG_SEND_STATE, '') <> '%4')")
-        .arg(alias)
+               "(%1.JUNPU_GUBUN IN (%2, %3) AND %1.SAEGUM_PRINT = '1' AND "
+               "COALESCE(%1.TOP_SG_SEND_STATE, '') <> '%4')")
+        .arg(invoiceAlias)
         .arg(K::SalesTaxInvoice)
         .arg(K::SalesElectronicInvoice)
         .arg(SendState::Released);
+}
+
+QString cardHoldersSql(const QString& alias) {
+    return QStringLiteral(
+               "FROM TOP_SG_CARD_SLIP CARD_S JOIN PANMAETOP CARD_I ON CARD_I.PANMAE_TOP_COUNT = "
+               "CARD_S.SG_INVOICE WHERE CARD_S.SG_SLIP = %1.PANMAE_TOP_COUNT AND %2")
+        .arg(alias, standingCardInvoiceSql(QStringLiteral("CARD_I")));
+}
+
+QString cardHeldSql(const QString& alias) {
+    return QStringLiteral("EXISTS (SELECT 1 %1)").arg(cardHoldersSql(alias));
+}
+
+QString cardEnteringSql(const QString& alias) {
+    // As periodCardSlips reads the period: the customer's own slips of any kind.
+    return QStringLiteral(
+               "FROM TOP_SG_CARDS_OFF CARD_P JOIN PANMAETOP CARD_I ON CARD_I.PANMAE_TOP_COUNT = "
+               "CARD_P.SG_INVOICE WHERE CARD_P.SG_GOGAEKCOUNT = %1.GOGAEKCOUNT AND "
+               "%1.PANMAEDATE >= CARD_P.SG_FROM AND %1.PANMAEDATE <= CARD_P.SG_TO AND "
+               "COALESCE(%1.NCACHE, 0) <> 0 AND CARD_I.PANMAE_TOP_COUNT <> %1.PANMAE_TOP_COUNT "
+               "AND %2 AND NOT EXISTS (SELECT 1 FROM TOP_SG_CARD_SLIP CARD_S WHERE "
+               "CARD_S.SG_SLIP = %1.PANMAE_TOP_COUNT AND CARD_S.SG_INVOICE = "
+               "CARD_I.PANMAE_TOP_COUNT)")
+        .arg(alias, standingCardInvoiceSql(QStringLiteral("CARD_I")));
 }
 
 }  // namespace vimbo::slips

@@ -16,7 +16,9 @@
 //       one, the mending)                                  -> cardsTakenOff, cardsApart,
 //                                                             moveCardsTakenOff, dropCardsTakenOff
 //   core/slips/invoicemarks, slipdelete, invoicecleanup, the guard's trigger
-//       (what holds a slip's card payment)                -> cardHeldSql, cardBoundColumns
+//       (what holds a slip's card payment, and what may not come into
+//       its period)                                      -> cardHeldSql, cardHoldersSql,
+//                                                             cardEnteringSql, cardBoundColumns
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -82,9 +84,19 @@ std::vector<ApartSlip> cardsApart(db::Connection& conn, db::Transaction* tr,
 // The columns of a slip the card-excluded sum reads: who, when and the card
 // payment. An invoice that took the payment off holds these.
 const QStringList& cardBoundColumns();
-// Whether the slip under alias carries a card payment that an invoice which
-// stands (its row there, issued and not taken back, not released) took off,
-// as an SQL condition.
+// Whether the invoice row under alias stands over the card payments it took
+// off: its row there, issued and not taken back, not released.
+QString standingCardInvoiceSql(const QString& invoiceAlias);
+// The standing invoices (as CARD_I) that took the card payment of the slip
+// under alias off, as an SQL "FROM … WHERE …".
+QString cardHoldersSql(const QString& alias);
+// Whether the slip under alias carries a card payment that a standing invoice
+// took off, as an SQL condition.
 QString cardHeldSql(const QString& alias);
+// The standing invoices (as CARD_I, their record as CARD_P) whose customer and
+// period the slip under alias lies in with a card payment they did not take
+// off, as an SQL "FROM … WHERE …": what their sum, taken now, would name
+// "카드결제 추가" (cardsApart). Not the invoice's own row.
+QString cardEnteringSql(const QString& alias);
 
 }  // namespace vimbo::slips

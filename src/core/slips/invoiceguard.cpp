@@ -49,6 +49,11 @@
 //   customers/customerrecord   linkBranch, unlinkBranch leave held slips and held
 //                              invoice rows out (heldRowSql) and count them for the
 //                              window
+//   every writer of a slip's customer, date or card payment, new slips included
+//                              (the collection dialog, header posts, the editors'
+//                              close, imports outside an invoice path): a card
+//                              payment coming into a standing card-excluded
+//                              invoice's customer and period (cardEnteringSql)
 //
 // Issues, which mark free slips (the trigger reads the row before the change):
 //   taxinvoice/coveredslips, issueclaim (a slip's own claim), slipinvoice,
@@ -236,6 +241,58 @@ QString raise(const QString& key) {
                "%2; EXCEPTION %3 USING (%4); END")
         .arg(kPathVariable, QLatin1String(db::kOldProgramException),
              QLatin1String(db::kHeldSlipException), key);
+}
+
+// The refusal of a card payment's write: which slip, the invoice (its key in
+// HOLDER, its date in HOLDER_DATE), what is refused and the write.
+QString raiseCard(const QString& key, const char* words, const char* write) {
+    return QStringLiteral(
+               "BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', '%1') IS NOT NULL) THEN EXCEPTION "
+               "%2; EXCEPTION %3 USING (%4, HOLDER_DATE, '%5', HOLDER, '%6'); END")
+        .arg(kPathVariable, QLatin1String(db::kOldProgramException),
+             QLatin1String(db::kCardSlipException), key, QString::fromUtf8(words),
+             QLatin1String(write));
+}
+
+// The card payments of the invoices that stand over them: one the slip held
+// (OLD) keeps its customer, date and amount, and stays; none comes into such
+// an invoice's customer and period (NEW), inserted, moved or typed.
+QString cardGuard(bool cards) {
+    if (!cards) return {};
+    // The date as "YYYY-MM-DD" (a dialect 1 date is cast as "31-MAY-2024").
+    const auto part = [](const char* what) {
+        return QStringLiteral(
+                   "LPAD(CAST(EXTRACT(%1 FROM CARD_I.PANMAEDATE) AS VARCHAR(4)), %2, "
+                   "'0')")
+            .arg(QLatin1String(what))
+            .arg(qstrcmp(what, "YEAR") == 0 ? 4 : 2);
+    };
+    const QString holder =
+        QStringLiteral(
+            "SELECT FIRST 1 CARD_I.PANMAE_TOP_COUNT, COALESCE(%2 || '-' || %3 || '-' "
+            "|| %4, '-') %1 ORDER BY CARD_I.PANMAEDATE, CARD_I.PANMAE_TOP_COUNT INTO "
+            ":HOLDER, :HOLDER_DATE")
+            .arg(QStringLiteral("%1"), part("YEAR"), part("MONTH"), part("DAY"));
+    // clang-format off
+    return QStringLiteral(
+               "  IF (CARD_BOUND = 1) THEN\n"
+               "  BEGIN\n"
+               "    IF (NOT INSERTING) THEN\n"
+               "      FOR %1 DO\n"
+               "        IF (DELETING) THEN %2\n"
+               "        ELSE %3\n"
+               "    IF (NOT DELETING) THEN\n"
+               "      FOR %4 DO %5\n"
+               "  END\n")
+        .arg(holder.arg(cardHoldersSql(QStringLiteral("OLD"))),
+             raiseCard(QStringLiteral("OLD.PANMAE_TOP_COUNT"), "전표를 삭제할",
+                       db::kCardWriteDelete),
+             raiseCard(QStringLiteral("OLD.PANMAE_TOP_COUNT"),
+                       "전표의 거래처, 날짜와 카드결제 금액을 바꿀", db::kCardWriteChange),
+             holder.arg(cardEnteringSql(QStringLiteral("NEW"))),
+             raiseCard(QStringLiteral("NEW.PANMAE_TOP_COUNT"),
+                       "그 기간에 카드결제를 넣거나 옮길", db::kCardWriteEnter));
+    // clang-format on
 }
 
 // A claim's serial (drawn "SENDING") written outside this release's claims:
@@ -623,20 +680,29 @@ QStringList invoiceGuardDdl(db::Connection& conn) {
     // The card payments an invoice took off are held once the database records them.
     const bool cards = !columnShapes(conn, QStringLiteral("TOP_SG_CARD_SLIP")).isEmpty() &&
                        !columnShapes(conn, QStringLiteral("TOP_SG_CARDS_OFF")).isEmpty();
+    // A new slip meets only the card payments' rule, and only with a card payment.
     const QString header =
-        QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR PANMAETOP ACTIVE BEFORE UPDATE OR DELETE "
-                       "POSITION 0 AS\n"
+        QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR PANMAETOP ACTIVE BEFORE INSERT OR UPDATE "
+                       "OR DELETE POSITION 0 AS\n"
                        "DECLARE VARIABLE SLIP_BOUND SMALLINT = 1;\n"
                        "DECLARE VARIABLE ROW_BOUND SMALLINT = 1;\n"
                        "DECLARE VARIABLE CARD_BOUND SMALLINT = 1;\n"
+                       "DECLARE VARIABLE HOLDER INTEGER;\n"
+                       "DECLARE VARIABLE HOLDER_DATE VARCHAR(10);\n"
                        "BEGIN\n"
+                       "  IF (INSERTING) THEN\n"
+                       "  BEGIN\n"
+                       "    IF (%12 OR COALESCE(NEW.NCACHE, 0) = 0) THEN EXIT;\n"
+                       "    SLIP_BOUND = 0;\n"
+                       "    ROW_BOUND = 0;\n"
+                       "  END\n"
                        "  IF (UPDATING) THEN\n"
                        "  BEGIN\n"
                        "    IF (NOT (%2)) THEN SLIP_BOUND = 0;\n"
                        "    ROW_BOUND = 0;\n"
                        "    IF (COALESCE(OLD.JUNPU_GUBUN, 0) IN (%3)) THEN\n"
                        "      IF (%4) THEN ROW_BOUND = 1;\n"
-                       "    IF (NOT (%11)) THEN CARD_BOUND = 0;\n"
+                       "    IF (%12 OR NOT (%11)) THEN CARD_BOUND = 0;\n"
                        "    IF (SLIP_BOUND = 0 AND ROW_BOUND = 0 AND CARD_BOUND = 0) THEN EXIT;\n"
                        "  END\n"
                        "  IF (%5) THEN EXIT;\n"
@@ -648,16 +714,16 @@ QStringList invoiceGuardDdl(db::Connection& conn) {
                        "  END\n"
                        "  IF (ROW_BOUND = 1) THEN\n"
                        "    IF (%10) THEN %7\n"
-                       "  IF (CARD_BOUND = 1) THEN\n"
-                       "    IF (%12) THEN %7\n"
+                       "%13"
                        "END")
             .arg(QLatin1String(kHeaderGuardTrigger),
                  boundChange(invoiceBoundHeaderColumns(), headerShapes), rowKindList(),
                  boundChange(invoiceRowBoundColumns(), headerShapes), pathOpen(),
                  ownHoldSql(QStringLiteral("OLD")), raise(QStringLiteral("OLD.PANMAE_TOP_COUNT")),
                  coverCandidate(QStringLiteral("OLD")), coveredHoldSql(QStringLiteral("OLD")))
-            .arg(heldInvoiceRowSql(QStringLiteral("OLD")), cards ? boundChange(cardBoundColumns(), headerShapes) : QStringLiteral("1 = 0"),
-                 cards ? cardHeldSql(QStringLiteral("OLD")) : QStringLiteral("1 = 0"));
+            .arg(heldInvoiceRowSql(QStringLiteral("OLD")),
+                 cards ? boundChange(cardBoundColumns(), headerShapes) : QStringLiteral("1 = 0"),
+                 cards ? QStringLiteral("1 = 0") : QStringLiteral("1 = 1"), cardGuard(cards));
     const auto heldHeader = [](const QString& key) {
         return QStringLiteral("EXISTS (SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = %1 AND %2)")
             .arg(key, heldSlipSql(QStringLiteral("T")));
@@ -686,6 +752,9 @@ QStringList invoiceGuardDdl(db::Connection& conn) {
                     QStringLiteral("CREATE OR ALTER EXCEPTION %1 '%2'")
                         .arg(QLatin1String(db::kOldProgramException),
                              QString::fromUtf8(db::kOldProgramExceptionText)),
+                    QStringLiteral("CREATE OR ALTER EXCEPTION %1 '%2'")
+                        .arg(QLatin1String(db::kCardSlipException),
+                             QString::fromUtf8(db::kCardSlipExceptionText)),
                     header, line};
     ddl << freedSlipDdl(conn, headerShapes);
     if (const QString issue = issueGuardDdl(headerShapes); !issue.isEmpty()) ddl << issue;

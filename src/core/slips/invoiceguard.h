@@ -15,12 +15,16 @@
 //     covers are one record;
 //   - an update of any slip that changes a column of cardBoundColumns(), and
 //     its delete, while a standing invoice took its card payment off its sums
-//     (cardsoff.h, cardHeldSql).
+//     (cardsoff.h, cardHeldSql); and a slip inserted with a card payment, or
+//     updated in those columns, that brings a card payment into such an
+//     invoice's customer and period (cardEnteringSql). These raise
+//     db::kCardSlipException, which carries the invoice and the write.
 // An update that changes no bound column passes without reading anything, so
 // the balance walk, the first-in-first-out cost pass and the copies of
 // customer and product names go over held slips as before. The refusal
-// reaches the user as invoiceHoldMessage or invoiceRowHoldMessage
-// (invoicemarks.h), named inside the failed statement's transaction
+// reaches the user as invoiceHoldMessage, invoiceRowHoldMessage,
+// cardHoldMessage or cardEntryMessage (invoicemarks.h), named inside the
+// failed statement's transaction
 // (db::setHeldSlipDescriber).
 //
 // A slip freed (held before an update, not after it: a take-back, a release,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/changes.h"
+#include "core/db/dberror.h"
 #include "core/db/fbconnection.h"
 #include "core/db/txrunner.h"
 #include "core/error.h"
@@ -233,46 +234,86 @@ std::optional<InvoiceHold> invoiceRowHoldOf(db::Connection& conn, db::Transactio
     return hold;
 }
 
-std::optional<InvoiceHold> cardHoldOf(db::Connection& conn, db::Transaction& tr, int slipKey) {
+std::optional<InvoiceHold> cardInvoiceHold(db::Connection& conn, db::Transaction& tr,
+                                           int invoiceKey) {
     static const QString sql =
         QStringLiteral(
-            "SELECT FIRST 1 I.PANMAE_TOP_COUNT, I.JUNPU_GUBUN, I.PANMAEDATE, I.TOP_SG_SERIALNUM, "
-            "I.TOP_SG_SEND_STATE FROM TOP_SG_CARD_SLIP C JOIN PANMAETOP I ON I.PANMAE_TOP_COUNT "
-            "= C.SG_INVOICE JOIN PANMAETOP T ON T.PANMAE_TOP_COUNT = C.SG_SLIP WHERE C.SG_SLIP = "
-            "? AND %1 ORDER BY I.PANMAEDATE DESC, I.PANMAE_TOP_COUNT DESC")
-            .arg(slips::cardHeldSql(QStringLiteral("T")));
-    const db::QueryResult r = conn.select(sql, {slipKey}, &tr);
+            "SELECT CARD_I.JUNPU_GUBUN, CARD_I.PANMAEDATE, CARD_I.TOP_SG_SERIALNUM, "
+            "CARD_I.TOP_SG_SEND_STATE, CARD_P.SG_FROM, CARD_P.SG_TO FROM PANMAETOP CARD_I JOIN "
+            "TOP_SG_CARDS_OFF CARD_P ON CARD_P.SG_INVOICE = CARD_I.PANMAE_TOP_COUNT WHERE "
+            "CARD_I.PANMAE_TOP_COUNT = ? AND %1")
+            .arg(slips::standingCardInvoiceSql(QStringLiteral("CARD_I")));
+    const db::QueryResult r = conn.select(sql, {invoiceKey}, &tr);
     if (r.rows.empty()) return std::nullopt;
     const db::Row& row = r.rows[0];
     InvoiceHold hold;
     hold.cards = true;
-    hold.invoiceKey = row[0].toInt();
-    hold.serial = text(row[3]).trimmed();
+    hold.invoiceKey = invoiceKey;
+    hold.serial = text(row[2]).trimmed();
     hold.electronic =
-        row[1].toInt() == JunPu_GuBun_Code::SalesElectronicInvoice || !hold.serial.isEmpty();
-    hold.date = row[2].toDateTime().date();
-    hold.sendState = text(row[4]).trimmed();
+        row[0].toInt() == JunPu_GuBun_Code::SalesElectronicInvoice || !hold.serial.isEmpty();
+    hold.date = row[1].toDateTime().date();
+    hold.sendState = text(row[3]).trimmed();
+    hold.cardsFrom = row[4].toDateTime().date();
+    hold.cardsTo = row[5].toDateTime().date();
     return hold;
 }
 
-QString cardHoldMessage(const InvoiceHold& hold, bool deleting) {
+std::optional<InvoiceHold> cardHoldOf(db::Connection& conn, db::Transaction& tr, int slipKey) {
+    // The earliest standing invoice that took the slip's card payment off.
+    static const QString sql =
+        QStringLiteral(
+            "SELECT (SELECT FIRST 1 CARD_I.PANMAE_TOP_COUNT %1 ORDER BY CARD_I.PANMAEDATE, "
+            "CARD_I.PANMAE_TOP_COUNT) FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ?")
+            .arg(slips::cardHoldersSql(QStringLiteral("T")));
+    const db::QueryResult r = conn.select(sql, {slipKey}, &tr);
+    if (r.rows.empty() || r.rows[0][0].isNull()) return std::nullopt;
+    return cardInvoiceHold(conn, tr, r.rows[0][0].toInt());
+}
+
+namespace {
+
+// Where a card-excluded invoice is taken back.
+QString cardTakeBack(const InvoiceHold& hold) {
+    return hold.electronic
+               ? QStringLiteral(
+                     "먼저 전자세금계산관리 → 자료삭제로 그 계산서를 정리하시기 "
+                     "바랍니다. ") +
+                     keptAtTheService(hold)
+               : QStringLiteral("먼저 세금계산관리의 삭제로 그 계산서를 취소하시기 바랍니다.");
+}
+
+QString cardInvoiceNamed(const InvoiceHold& hold) {
     QString invoice = invoiceHoldName(hold);
     const QString names = invoiceHoldNames(hold, true);
     if (!names.isEmpty()) invoice += QStringLiteral("(%1)").arg(names);
-    const QString where =
-        hold.electronic
-            ? QStringLiteral(
-                  "먼저 전자세금계산관리 → 자료삭제로 그 계산서를 정리하시기 바랍니다. ") +
-                  keptAtTheService(hold)
-            : QStringLiteral("먼저 세금계산관리의 삭제로 그 계산서를 취소하시기 바랍니다.");
+    return invoice;
+}
+
+}  // namespace
+
+QString cardHoldMessage(const InvoiceHold& hold, bool deleting) {
     return QStringLiteral(
                "[ 세금계산서 카드결제 전표 ] 이 전표의 카드결제 금액은 %1에서 빼고 발행한 "
                "금액입니다(카드수금액 제외 집계).\r")
-               .arg(invoice) +
+               .arg(cardInvoiceNamed(hold)) +
            (deleting ? QStringLiteral("전표를 삭제하지 않았습니다. 삭제하려면 ")
                      : QStringLiteral("전표의 거래처, 날짜와 카드결제 금액은 바꾸거나 지우지 "
                                       "않았습니다. 고치거나 삭제하려면 ")) +
-           where;
+           cardTakeBack(hold);
+}
+
+QString cardEntryMessage(const InvoiceHold& hold) {
+    const auto day = [](const QDate& d) {
+        return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-");
+    };
+    return QStringLiteral(
+               "[ 세금계산서 카드결제 전표 ] %1는 이 거래처의 %2 ~ %3 카드결제를 빼고 발행한 "
+               "계산서입니다(카드수금액 제외 집계).\r그 계산서가 있는 동안 이 기간에는 카드결제를 "
+               "넣거나 옮기지 않습니다. 이 카드결제는 저장하지 않았습니다.\r다른 날짜로 "
+               "저장하시거나, 이 기간에 넣으려면 ")
+               .arg(cardInvoiceNamed(hold), day(hold.cardsFrom), day(hold.cardsTo)) +
+           cardTakeBack(hold);
 }
 
 QString invoiceRowHoldMessage(const InvoiceHold& hold) {
@@ -310,14 +351,26 @@ QString invoiceHoldMessage(const InvoiceHold& hold) {
 
 namespace {
 
-// What a write the database refused says: the invoice that holds the slip.
-QString describeHeldSlip(db::Connection& conn, db::Transaction& tr, int slipKey) {
+// What a write the database refused says: the invoice that holds the slip,
+// or that took the card payments of its customer and period off.
+QString describeHeldSlip(db::Connection& conn, db::Transaction& tr, const db::HeldSlipError& e) {
+    if (e.cardInvoiceKey() != 0) {
+        const std::optional<InvoiceHold> cards = cardInvoiceHold(conn, tr, e.cardInvoiceKey());
+        if (!cards) return e.userMessage();
+        switch (e.cardWrite()) {
+            case db::CardWrite::Change:
+                return cardHoldMessage(*cards, false);
+            case db::CardWrite::Delete:
+                return cardHoldMessage(*cards, true);
+            case db::CardWrite::Enter:
+                return cardEntryMessage(*cards);
+        }
+    }
+    const int slipKey = e.slipKey();
     if (const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, slipKey))
         return invoiceHoldMessage(*hold);
     if (const std::optional<InvoiceHold> row = invoiceRowHoldOf(conn, tr, slipKey))
         return invoiceRowHoldMessage(*row);
-    if (const std::optional<InvoiceHold> cards = cardHoldOf(conn, tr, slipKey))
-        return cardHoldMessage(*cards, false);
     return db::heldSlipFallbackMessage(slipKey);
 }
 

@@ -111,6 +111,7 @@ struct InvoiceHold {
     // Holds only the slip's card payment, which the invoice took off its sums
     // (core/slips/cardsoff.h): the slip's customer, date and card payment.
     bool cards = false;
+    QDate cardsFrom, cardsTo;  // the period whose card payments it took off
     // Saved by hand ("수동저장"): named as such, never as sent.
     bool manual() const { return serial == kManualInvoiceSerial; }
 };
@@ -135,10 +136,18 @@ std::optional<InvoiceHold> invoiceRowHoldOf(db::Connection& conn, db::Transactio
 // Inside tr: the standing invoice that took the slip's card payment off its
 // sums (slips::cardHeldSql), with cards set; nullopt when none.
 std::optional<InvoiceHold> cardHoldOf(db::Connection& conn, db::Transaction& tr, int slipKey);
+// Inside tr: invoice invoiceKey as a standing invoice that took card payments
+// off its sums, with cards and its period set; nullopt when it does not stand.
+std::optional<InvoiceHold> cardInvoiceHold(db::Connection& conn, db::Transaction& tr,
+                                           int invoiceKey);
 // The refusal of a change or delete of such a slip's customer, date or card
 // payment (deleting: of the slip's delete): which invoice took it off and
 // how it is taken back.
 QString cardHoldMessage(const InvoiceHold& hold, bool deleting = false);
+// The refusal of a card payment brought into such an invoice's customer and
+// period (a new one, a slip moved there, a card amount typed): which invoice,
+// its period, and what the clerk may do.
+QString cardEntryMessage(const InvoiceHold& hold);
 // The refusal of a change or delete of such a row outside its invoice's
 // paths: what it is and how it is taken back (then issued anew); the
 // remarks and item text still save.

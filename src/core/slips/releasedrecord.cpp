@@ -245,14 +245,17 @@ QString knownChange(db::Connection& conn, db::Transaction& tr, const IssuedInvoi
 // collected amounts as its total; sales their supply and VAT (a slip without
 // VAT counted at a tenth of its supply), or their totals less the card
 // payments of the buyer's own slips of its period. viaCards: only with the
-// cards taken off. Otherwise what is known is said (note).
+// cards taken off. Otherwise what is known is said (note), and what is not:
+// every slip's figures when they were named without (figuresKnown false), or,
+// named with their supply and VAT (the previous release), a collection's
+// collected amount or the card payments the invoice took off.
 struct Sums {
     bool same = false;
     bool viaCards = false;
     QString note;
 };
 Sums judgeSums(db::Connection& conn, db::Transaction* tr, const IssuedInvoice& invoice,
-               const std::vector<InvoicedSlip>& nows, int leaveOut) {
+               const std::vector<InvoicedSlip>& nows, int leaveOut, bool figuresKnown = false) {
     Sums out;
     qint64 supply = 0, vat = 0, summedVat = 0, total = 0, collected = 0;
     bool collections = !nows.empty();
@@ -271,15 +274,22 @@ Sums judgeSums(db::Connection& conn, db::Transaction* tr, const IssuedInvoice& i
     const auto amount = [](qint64 v) {
         return fmt::formatFloat(double(v), QStringLiteral("#,##0")) + QStringLiteral("원");
     };
-    const QString known = QStringLiteral(
+    const QString unknown = QStringLiteral(
         "  전표별 금액이 기록되지 않은 계산서입니다. 전표의 날짜와 거래처는 그대로이나, %1(어느 "
         "전표가 바뀌었는지는 알 수 없습니다).");
     if (collections) {
         out.same = collected == invoiceTotal;
+        const QString differs =
+            QStringLiteral("지금 전표의 수금액 합계(%1)가 계산서 합계(%2)와 다릅니다")
+                .arg(amount(collected), amount(invoiceTotal));
         if (!out.same)
-            out.note = known.arg(QStringLiteral("지금 전표의 수금액 합계(%1)가 계산서 합계(%2)와 "
-                                                "다릅니다")
-                                     .arg(amount(collected), amount(invoiceTotal)));
+            out.note = figuresKnown
+                           ? QStringLiteral(
+                                 "  이전 버전이 기록한 계산서라 전표별 수금액은 기록되어 "
+                                 "있지 않습니다. 전표의 날짜와 거래처는 그대로이나, %1(어느 "
+                                 "전표가 바뀌었는지는 알 수 없습니다).")
+                                 .arg(differs)
+                           : unknown.arg(differs);
         return out;
     }
     // Without cards: the paper and electronic forms' splits of the same sums,
@@ -299,7 +309,23 @@ Sums judgeSums(db::Connection& conn, db::Transaction* tr, const IssuedInvoice& i
         out.same = out.viaCards = true;
         return out;
     }
-    out.note = known.arg(
+    if (figuresKnown) {
+        // The slips give what they were named with: only the card payments
+        // taken off are not known.
+        out.note =
+            QStringLiteral(
+                "  이전 버전이 기록한 계산서라 계산서에서 뺀 카드결제는 기록되어 있지 않습니다. "
+                "전표의 날짜, 거래처, 공급가액과 세액은 그대로이나, %1(어느 카드결제가 "
+                "바뀌었는지는 알 수 없습니다).")
+                .arg(cards != 0 ? QStringLiteral("지금 판매 합계(%1)에서 기간의 카드결제(%2)를 뺀 "
+                                                 "금액이 계산서 합계(%3)가 되지 않습니다")
+                                      .arg(amount(total), amount(cards), amount(invoiceTotal))
+                                : QStringLiteral("지금 기간에 카드결제가 없어 판매 합계(%1)가 "
+                                                 "계산서 합계(%2)가 되지 않습니다")
+                                      .arg(amount(total), amount(invoiceTotal)));
+        return out;
+    }
+    out.note = unknown.arg(
         cards != 0
             ? QStringLiteral("지금 전표의 공급가액 합계(%1)·세액 합계(%2)도, 판매 합계(%3)에서 "
                              "기간의 카드결제(%4)를 뺀 금액도 계산서 합계(%5)가 되지 않습니다")
@@ -419,6 +445,27 @@ QString apartSlipsText(const std::vector<ApartSlip>& apart) {
                           apart[i].why);
     if (apart.size() > kShown) lines << QStringLiteral("  외 %1건").arg(apart.size() - kShown);
     return lines.join(QStringLiteral("\r"));
+}
+
+QString apartCause(const std::vector<ApartSlip>& apart) {
+    const auto cards =
+        std::count_if(apart.begin(), apart.end(), [](const ApartSlip& a) { return a.card; });
+    const auto slips = qint64(apart.size()) - cards;
+    if (cards == 0)
+        return QStringLiteral(
+                   "그 계산서의 전표 %1건은 그 사이 바뀌었거나 삭제되어 계산서의 금액과 맞지 "
+                   "않으므로")
+            .arg(slips);
+    if (slips == 0)
+        return QStringLiteral(
+                   "그 계산서에서 뺀 카드결제가 그 사이 달라져(%1건) 계산서의 금액과 맞지 "
+                   "않으므로")
+            .arg(cards);
+    return QStringLiteral(
+               "그 계산서의 전표 %1건이 그 사이 바뀌었거나 삭제되고 계산서에서 뺀 카드결제도 "
+               "달라져(%2건) 계산서의 금액과 맞지 않으므로")
+        .arg(slips)
+        .arg(cards);
 }
 
 bool sameInvoiceFigures(db::Connection& conn, db::Transaction& tr, int invoiceKey, double supply,
@@ -593,15 +640,18 @@ CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QS
         }
         free.emplace_back(n.slip, now->date);
     }
-    // The card payments it took off, wherever they sit.
+    // The card payments it took off, wherever they sit; a slip of its own
+    // already named is named once.
     const std::optional<CardsTakenOff> cards = cardsTakenOff(conn, &tr, invoice.historyKey);
-    if (cards)
+    if (cards) {
         for (ApartSlip& a : cardsApart(conn, &tr, *cards, invoiceKey))
-            out.apart.push_back(std::move(a));
-    else if (cardsMayBeOff(conn, &tr, serial))
+            if (std::none_of(out.apart.begin(), out.apart.end(),
+                             [&](const ApartSlip& named) { return named.key == a.key; }))
+                out.apart.push_back(std::move(a));
+    } else if (cardsMayBeOff(conn, &tr, serial))
         bySums = true;
     if (!unknown && out.apart.empty() && bySums) {
-        const Sums sums = judgeSums(conn, &tr, invoice, nows, invoiceKey);
+        const Sums sums = judgeSums(conn, &tr, invoice, nows, invoiceKey, true);
         if (sums.same) {
             completeFigures(conn, tr, serial, invoice, named, sums.viaCards, invoice.historyKey);
         } else {

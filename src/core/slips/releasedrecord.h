@@ -107,6 +107,9 @@ struct ApartSlip {
     double total = 0;         // its amount likewise (shownAmount), or its card payment
     QString why;              // "삭제됨", "금액 변경", …
     bool amountKnown = true;  // a slip gone that was named without figures: none
+    // A card payment the invoice took off, or one come into its period: not
+    // one of the slips it covers.
+    bool card = false;
 };
 // Inside tr: whether the row invoiceKey carries the supply and VAT given.
 bool sameInvoiceFigures(db::Connection& conn, db::Transaction& tr, int invoiceKey, double supply,
@@ -114,6 +117,10 @@ bool sameInvoiceFigures(db::Connection& conn, db::Transaction& tr, int invoiceKe
 // The slips standing apart, one line each (at most ten, then how many
 // more): date (else number), amount where known and what became of it.
 QString apartSlipsText(const std::vector<ApartSlip>& apart);
+// Why an invoice stands over none of its slips, counting its own slips and
+// the card payments it took off apart: "그 계산서의 전표 2건은 그 사이 …
+// 맞지 않으므로".
+QString apartCause(const std::vector<ApartSlip>& apart);
 // The amount a box names a slip by: a collection's collected amount, any
 // other slip's supply and VAT.
 double shownAmount(const InvoicedSlip& slip);

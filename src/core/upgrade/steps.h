@@ -108,8 +108,9 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     nothing to walk.
 //     The card payments a card-excluded consolidated invoice took off, with
 //     the slips they sat on (TOP_SG_CARDS_OFF, TOP_SG_CARD_SLIP and their
-//     indexes), held by the guard's triggers while the invoice stands
-//     (core/slips/cardsoff.h); of each record of an invoice released without
+//     indexes), held by the guard's triggers while the invoice stands, and
+//     no card payment let into its customer and period (the exception
+//     INVOICE_CARD_SLIP; core/slips/cardsoff.h); of each record of an invoice released without
 //     proof, whether the administrator released it after asking the service
 //     and who ended its wait (TOP_SG_RELEASED.SG_BY_ADMIN, SG_ENDED_BY). The
 //     records earlier versions kept are judged by their sums when answered

@@ -798,9 +798,7 @@ QString standingAgainNote(db::Connection& c, db::Transaction& tr, const QString&
     if (!again.apart.empty() || !again.sumNote.isEmpty())
         n += (again.apart.empty()
                   ? QStringLiteral("\r  그 계산서의 전표는 계산서의 금액과 맞지 않아")
-                  : QStringLiteral("\r  그 계산서의 전표 %1건은 그 사이 바뀌었거나 삭제되어 "
-                                   "계산서의 금액과 맞지 않으므로")
-                        .arg(again.apart.size())) +
+                  : QStringLiteral("\r  ") + slips::apartCause(again.apart)) +
              QStringLiteral(
                  ", 계산서는 전표 없이 따로 남습니다(전표 %1건 중 어느 것도 다시 넣지 "
                  "않았습니다):\r")
