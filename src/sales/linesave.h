@@ -63,7 +63,7 @@ struct LineCheck {
     Refusal refusal = Refusal::None;
     QString message, title;  // the refusal's, or the kind switch's
     bool kindSwitched = false;
-    LineInput line;  // as it is to be stored
+    LineInput line;  // as it is to be saved (the save gives an empty size its ".")
 };
 // amountChoice is P_PAN_HAP: for sales anything but "2" makes the amount
 // quantity × price; a purchase keeps the amount as the row shows it.
@@ -109,7 +109,10 @@ enum class LineItem {
 // filled it, and the line's columns as the window read them
 // (lineColumnsAsRead). The change writes only the items the row now holds
 // otherwise than it showed them, each only while the line still holds it as
-// read; the rest of the line stays as stored.
+// read in every column that stores it; where it changes a figure (quantity,
+// price, amount or kind), every figure must still be as read, since the
+// stored amount and signs derive from them all. The rest of the line stays
+// as stored: its kind, and an empty size, where the clerk left them alone.
 struct LineAsRead {
     LineInput shown;
     db::ColumnsAsRead stored;
@@ -126,11 +129,15 @@ LineInput lineAsRow(SlipFamily family, const LineColumn& column);
 // no item of its own then.
 std::vector<LineItem> changedLineItems(SlipFamily family, const LineInput& row,
                                        const LineInput& shown);
-// The item a line column keeps, if any.
+// The item a line column keeps, if any (a sale's or purchase's quantity and
+// amount are kept in several).
 std::optional<LineItem> lineItemOfColumn(SlipFamily family, const QString& column);
-// A line as the editor names it: its number and name as the grid shows them
-// (from columns as lineColumnsAsRead gives them).
-QString lineRecordName(const db::ColumnsAsRead& line);
+// The items a change's refusal names, in the row's order, from its columns.
+std::vector<LineItem> refusedLineItems(SlipFamily family, const db::ColumnsAsRead& refused);
+// The items the row shows as stored after that refusal: those named and,
+// where one of them is a figure (quantity, price, amount, kind), every
+// figure, so that the row never shows an amount of parts stored apart.
+std::vector<LineItem> lineItemsShownStored(SlipFamily family, const db::ColumnsAsRead& refused);
 
 struct LineSave {
     SlipFamily family = SlipFamily::Sale;

@@ -330,8 +330,10 @@ bool SlipEditorBase::saveLine(LineAction action) {
             r = saveSaleLine(*DM1->pFIBDatabase1, save);
         } catch (const db::ChangedSinceReadError& refusal) {
             if (!refusal.isAbout(QStringLiteral("PANMAE"), save.lineKey)) throw;
-            // The row shows what another PC stored before anything is pressed
-            // again; a line deleted since is told as gone.
+            // The row and the slip's figures show what another PC stored
+            // before anything is pressed again; a line deleted since is told
+            // as gone.
+            showStoredFigures();
             if (showStoredLine(refusal, save.lineKey)) throw;
             r.status = LineSaveResult::Status::LineGone;
         }
@@ -341,7 +343,8 @@ bool SlipEditorBase::saveLine(LineAction action) {
         }
         if (r.status == LineSaveResult::Status::LineGone) {
             rowLine_.reset();
-            ui::showMessage(db::rowGoneMessage(lineRecordName(lineAsRead.stored)),
+            showStoredFigures();
+            ui::showMessage(customers::hub::lineGoneMessage(shownLine(lineAsRead.stored)),
                             customers::hub::kConflictTitle);
             RzBitBtn22Click();
             return false;
