@@ -343,9 +343,10 @@ bool SlipEditorBase::saveLine(LineAction action) {
         }
         if (r.status == LineSaveResult::Status::LineGone) {
             rowLine_.reset();
+            // Named as the window read it, before the header is read again.
+            const QString gone = customers::hub::lineGoneMessage(shownLine(lineAsRead.stored));
             showStoredFigures();
-            ui::showMessage(customers::hub::lineGoneMessage(shownLine(lineAsRead.stored)),
-                            customers::hub::kConflictTitle);
+            ui::showMessage(gone, customers::hub::kConflictTitle);
             RzBitBtn22Click();
             return false;
         }
