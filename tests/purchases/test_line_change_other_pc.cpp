@@ -124,10 +124,14 @@ class LineChangeOtherPc : public test::PurchaseDb, public testing::WithParamInte
                               {"TOPGITAS3", QStringLiteral("면세")},
                               {"SAEGUM_PRINT", QStringLiteral("0")}});
         // The lines each case changes, as the editor's append writes them.
-        for (int n = 0; n < 5; ++n) {
+        for (int n = 0; n < 6; ++n) {
             const sales::LineSave s = lineSave(LineAction::Append, 0, row(2, 1000, 2000));
             lines.push_back(sales::saveSaleLine(h.conn(), s).lineKey);
         }
+        // One as an older writer left it: no size, no kind.
+        h.conn().execute(QStringLiteral("UPDATE PANMAE SET S_GUGAEK = '', SAEBU_GIBUN_NAME = NULL "
+                                        "WHERE PANMAE_COUNT = ?"),
+                         {lines[4]});
         expectRecount();
     }
 
@@ -388,8 +392,37 @@ TEST_P(LineChangeOtherPc, WritesOnlyWhatTheClerkChangedOverTheLineAsStored) {
             e->RzBitBtn5Click();
         }
         {
-            SCOPED_TRACE("a line the other PC deleted");
+            SCOPED_TRACE("a line stored without a size or a kind, another PC filling the size");
             const int line = lines[4];
+            bring(line);
+            EXPECT_TRUE(w.RzEdit3->text().isEmpty());
+            typeNumber(w.CurrencyEdit2, QStringLiteral("1100"));
+            const QString size = QStringLiteral("UPDATE PANMAE SET S_GUGAEK = '대' WHERE "
+                                                "PANMAE_COUNT = %1")
+                                     .arg(line);
+            if (when == When::BeforePress)
+                other.commit([&size](db::Connection& c, db::Transaction& tr) {
+                    c.execute(size, {}, &tr);
+                });
+            else
+                other.hold(size);
+            press();
+            EXPECT_TRUE(other.committed);
+            // The clerk never touched the size: no refusal, and the other
+            // PC's stays; the line keeps its direction and its missing kind.
+            EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+            EXPECT_EQ(stored(line, "S_GUGAEK").toString(), QStringLiteral("대"));
+            EXPECT_EQ(stored(line, "DANGA").toDouble(), 1100);
+            EXPECT_EQ(stored(line, "SURANG").toDouble(), 2);
+            EXPECT_EQ(stored(line, "PANMAEPAY").toDouble(), 2200);
+            if (editor != Editor::Quotation)
+                EXPECT_TRUE(stored(line, "SAEBU_GIBUN_NAME").toString().isEmpty());
+            expectStoredFigures(e);
+            expectRecount();
+        }
+        {
+            SCOPED_TRACE("a line the other PC deleted");
+            const int line = lines[5];
             bring(line);
             w.eBigo->setText(QStringLiteral("이 PC 비고"));
             typeNumber(w.CurrencyEdit3, QStringLiteral("5"));
@@ -400,14 +433,14 @@ TEST_P(LineChangeOtherPc, WritesOnlyWhatTheClerkChangedOverTheLineAsStored) {
             // Told by its name, the same before the press and during the wait.
             EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[ 자료없음 ]")))
                 << rec.messages[0].toStdString();
-            EXPECT_TRUE(namesLine(rec.messages[0], 5, QStringLiteral("는 다른 PC에서 삭제되었습니다")))
+            EXPECT_TRUE(namesLine(rec.messages[0], 6, QStringLiteral("는 다른 PC에서 삭제되었습니다")))
                 << rec.messages[0].toStdString();
             EXPECT_EQ(h.conn()
                           .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE "
                                                  "PANMAE_TOP_COUNT = ?"),
                                   {kSlip})
                           .toInt(),
-                      4);
+                      5);
             EXPECT_TRUE(stored(line, "PANMAE_COUNT").isNull());
             expectStoredFigures(e);
             expectRecount();

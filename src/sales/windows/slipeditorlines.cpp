@@ -292,7 +292,6 @@ bool SlipEditorBase::saveLine(LineAction action) {
                 w_.SaeBu_GuBun_RzComboBox1->setCurrentText(chk.line.kind);
                 setNumber(w_.CurrencyEdit3, chk.line.quantity);
             }
-            if (chk.line.spec != w_.RzEdit3->text()) w_.RzEdit3->setText(chk.line.spec);
             settingRow_ = false;
             if (chk.refusal == LineCheck::Refusal::EmptyName) {
                 ui::showMessage(QStringLiteral("품명을 입력하세요."), QStringLiteral("자료입력"));
