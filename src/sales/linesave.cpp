@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -354,15 +353,13 @@ bool amountFollows(SlipFamily family) {
            settings::option(QStringLiteral("P_PAN_HAP")) != QLatin1String("2");
 }
 
-// The row's items: the column each is read from (a quotation keeps its
+// The row's items: the column each is kept in (a quotation keeps its
 // quantity and amount signed where a sale or purchase keeps them apart), the
-// other columns a sale or purchase line stores it in, the caption of its box
-// (the interior form's where it differs) and its field.
+// caption of its box (the interior form's where it differs) and its field.
 struct RowItem {
     LineItem item;
     const char* column;
     const char* quotationColumn;  // null: column
-    std::initializer_list<const char*> twins;
     const char* caption;
     const char* interiorCaption;  // null: caption
     QString LineInput::*text;
@@ -370,37 +367,34 @@ struct RowItem {
 };
 
 const RowItem kRowItems[] = {
-    {LineItem::Name, "S_JAEPUM_NAME", nullptr, {}, "품명", nullptr, &LineInput::name, nullptr},
-    {LineItem::Spec, "S_GUGAEK", nullptr, {}, "규격", nullptr, &LineInput::spec, nullptr},
-    {LineItem::Unit, "S_DANWI", nullptr, {}, "단위", nullptr, &LineInput::unit, nullptr},
-    {LineItem::MaterialNo, "S_COLOR", nullptr, {}, "자재번호", "적요", &LineInput::materialNo,
-     nullptr},
-    {LineItem::Remark, "S_BIGO", nullptr, {}, "비고", nullptr, &LineInput::remark, nullptr},
-    {LineItem::RoomName, "S_BOX_DANWI", nullptr, {}, "비고", "내역", &LineInput::roomName,
-     nullptr},
-    {LineItem::Quantity,
-     "MAECHUL_MAEIB_HAP_SURANG",
-     "SURANG",
-     {"SURANG", "MAECHUL_GIBUN_SURANG", "MAECHUL_BANIB_SURANG", "MAEIB_GIBUN_SURANG",
-      "MAEIB_BANCHUL_SURANG"},
-     "수량",
-     nullptr,
-     nullptr,
+    {LineItem::Name, "S_JAEPUM_NAME", nullptr, "품명", nullptr, &LineInput::name, nullptr},
+    {LineItem::Spec, "S_GUGAEK", nullptr, "규격", nullptr, &LineInput::spec, nullptr},
+    {LineItem::Unit, "S_DANWI", nullptr, "단위", nullptr, &LineInput::unit, nullptr},
+    {LineItem::MaterialNo, "S_COLOR", nullptr, "자재번호", "적요", &LineInput::materialNo, nullptr},
+    {LineItem::Remark, "S_BIGO", nullptr, "비고", nullptr, &LineInput::remark, nullptr},
+    {LineItem::RoomName, "S_BOX_DANWI", nullptr, "비고", "내역", &LineInput::roomName, nullptr},
+    {LineItem::Quantity, "MAECHUL_MAEIB_HAP_SURANG", "SURANG", "수량", nullptr, nullptr,
      &LineInput::quantity},
-    {LineItem::Price, "DANGA", nullptr, {}, "단가", nullptr, nullptr, &LineInput::price},
-    {LineItem::Amount,
-     "MAECHUL_MAEIB_HAP",
-     "PANMAEPAY",
-     {"PANMAEPAY", "MAECHUL_GIBUN_PAY", "MAECHUL_BANIB_PAY", "MAEIB_GIBUN_PAY",
-      "MAEIB_BANCHUL_PAY"},
-     "금액",
-     nullptr,
-     nullptr,
+    {LineItem::Price, "DANGA", nullptr, "단가", nullptr, nullptr, &LineInput::price},
+    {LineItem::Amount, "MAECHUL_MAEIB_HAP", "PANMAEPAY", "금액", nullptr, nullptr,
      &LineInput::amount},
-    {LineItem::Weight, "PANMAE_SURANG_2", nullptr, {}, "중량", nullptr, nullptr,
-     &LineInput::weight},
-    {LineItem::Kind, "SAEBU_GIBUN_NAME", nullptr, {}, "구분", nullptr, &LineInput::kind, nullptr},
+    {LineItem::Weight, "PANMAE_SURANG_2", nullptr, "중량", nullptr, nullptr, &LineInput::weight},
+    {LineItem::Kind, "SAEBU_GIBUN_NAME", nullptr, "구분", nullptr, &LineInput::kind, nullptr},
 };
+
+// The other columns a sale or purchase line keeps its quantity and amount
+// in: signed, and by the line's kind.
+QStringList twinColumns(LineItem item) {
+    if (item == LineItem::Quantity)
+        return {QStringLiteral("SURANG"), QStringLiteral("MAECHUL_GIBUN_SURANG"),
+                QStringLiteral("MAECHUL_BANIB_SURANG"), QStringLiteral("MAEIB_GIBUN_SURANG"),
+                QStringLiteral("MAEIB_BANCHUL_SURANG")};
+    if (item == LineItem::Amount)
+        return {QStringLiteral("PANMAEPAY"), QStringLiteral("MAECHUL_GIBUN_PAY"),
+                QStringLiteral("MAECHUL_BANIB_PAY"), QStringLiteral("MAEIB_GIBUN_PAY"),
+                QStringLiteral("MAEIB_BANCHUL_PAY")};
+    return {};
+}
 
 const RowItem& rowItem(LineItem item) {
     for (const RowItem& r : kRowItems)
@@ -429,8 +423,7 @@ QString itemColumn(SlipFamily family, LineItem item) {
 // Every column the family's save stores the item in: the one the row reads first.
 QStringList itemColumns(SlipFamily family, LineItem item) {
     QStringList columns{itemColumn(family, item)};
-    if (!quotationTotals(family))
-        for (const char* twin : rowItem(item).twins) columns << QString::fromLatin1(twin);
+    if (!quotationTotals(family)) columns << twinColumns(item);
     return columns;
 }
 
@@ -827,8 +820,7 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
     result.status = held.status;
     if (held.status != LineSaveResult::Status::Saved) return result;
     auto header = [&held](const QString& column) { return held.head.value(0, column); };
-    const ChangedLine change =
-        lineToWrite(conn, tr, save, held.old ? held.old->key : 0, header);
+    const ChangedLine change = lineToWrite(conn, tr, save, held.old ? held.old->key : 0, header);
     const LineInput& in = change.line;
     const std::optional<StoredLine>& old = held.old;
     if (old) {
@@ -877,7 +869,7 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
     }
     set("PANMAE_TOP_COUNT", save.headerKey);
     addRowTexts(cols, save.family, change);
-    set("S_JAEPUMCODE", product        ? product->code
+    set("S_JAEPUMCODE", product    ? product->code
                         : interior ? QVariant(QStringLiteral("미등록제품"))
                                    : QVariant(QString()));
     set("SURANG", in.quantity);
@@ -927,8 +919,7 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
     result.status = held.status;
     if (held.status != LineSaveResult::Status::Saved) return result;
     auto header = [&held](const QString& column) { return held.head.value(0, column); };
-    const ChangedLine change =
-        lineToWrite(conn, tr, save, held.old ? held.old->key : 0, header);
+    const ChangedLine change = lineToWrite(conn, tr, save, held.old ? held.old->key : 0, header);
     const LineInput& in = change.line;
     // A line's kind stays as stored unless the clerk changed it; the row's
     // kind gives its direction.

@@ -175,21 +175,22 @@ std::vector<std::pair<QString, int>> appendedLineKeys(db::Connection& conn, Slip
 // another PC holds a row it needs. The added line's key comes from the
 // counter beforehand; a save that fails leaves a gap and nothing else.
 // SlipGone and LineGone write nothing. A Modify with asRead that meets an
-// item the clerk changed and another PC changed since is refused with a
-// db::ChangedSinceReadError about the line (table PANMAE) naming the item by
-// its caption, nothing written; what it computes (amount, profit, stock,
-// totals) it computes from the line as stored under its lock with the
-// clerk's items applied. A quotation line's kind follows the stored header's
-// title on a change. Reads P_GuGaek5, P_SUN_CHECK and
-// P_JUNPU_JP_AUTO (and, through the purchase posting, P_MaeIB_DanGa4). After
-// the commit, changes().productChanged tells the lists that show the line's
-// products. A purchase line posts with stock::postPurchaseLine and keeps its
-// open layer; one registered from the row starts at zero stock and moves by
-// the line's signed quantity into the slip's warehouse, no price or layer.
-// A quotation-family line writes the line, a product registered from it (sale
-// price only, no stock) and the quotation totals. An interior line is a
-// quotation line (kind 9 "견적") matched on its name and a typed size only,
-// never registering a product: unmatched it carries -1 and "미등록제품".
+// item it compares (LineAsRead) changed by another PC since is refused with a
+// db::ChangedSinceReadError about the line (table PANMAE) naming the slip, the
+// line and the item by its caption, nothing written, alike in every family;
+// what it computes (amount, profit, stock, totals) it computes from the line
+// as stored under its lock with the clerk's items applied. A quotation
+// line's kind follows the stored header's title on a change. Reads
+// P_GuGaek5, P_SUN_CHECK and P_JUNPU_JP_AUTO (and, through the purchase
+// posting, P_MaeIB_DanGa4). After the commit, changes().productChanged
+// tells the lists that show the line's products. A purchase line posts with
+// stock::postPurchaseLine and keeps its open layer; one registered from the
+// row starts at zero stock and moves by the line's signed quantity into the
+// slip's warehouse, no price or layer. A quotation-family line writes the
+// line, a product registered from it (sale price only, no stock) and the
+// quotation totals. An interior line is a quotation line (kind 9 "견적")
+// matched on its name and a typed size only, never registering a product:
+// unmatched it carries -1 and "미등록제품".
 LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save);
 // The same inside the caller's transaction, which it neither commits nor
 // runs again. newLineKey is the key of the line an Append or Insert adds,

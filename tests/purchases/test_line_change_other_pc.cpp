@@ -45,25 +45,38 @@ struct Family {
     const char* kindText;
     const char* lineKind;
     int stockSign;  // the stock a line's quantity moves: out, in, none
-    // The header's boxes of supply value and total, and of the receivable
-    // (none in a quotation) with what it shows of the stored header.
-    const char* supplyBox;
-    const char* totalBox;
-    const char* receivableBox;
-    const char* receivable;
 };
 
 Family familyOf(Editor e) {
     switch (e) {
         case Editor::Sale:
-            return {SlipFamily::Sale, 5, "판 매", "매출", -1, "RzDBEdit5", "RzDBEdit7",
-                    "RzDBEdit10", "T28N1"};
+            return {SlipFamily::Sale, 5, "판 매", "매출", -1};
         case Editor::Purchase:
-            return {SlipFamily::Purchase, 6, "구 매", "매입", 1, "RzDBEdit5", "RzDBEdit7",
-                    "RzDBEdit10", "COALESCE(TOPGITAN3, 0) + COALESCE(MISUPAY, 0)"};
+            return {SlipFamily::Purchase, 6, "구 매", "매입", 1};
         case Editor::Quotation:
-            return {SlipFamily::Quotation, 9, "견적서", "", 0, "RzDBLabel1", "RzDBLabel3", nullptr,
-                    nullptr};
+            return {SlipFamily::Quotation, 9, "견적서", "", 0};
+    }
+    return {};
+}
+
+// The header's boxes of supply value and total, and of the receivable (none
+// in a quotation) with what it shows of the stored header.
+struct HeaderBoxes {
+    const char* supply;
+    const char* total;
+    const char* receivable;
+    const char* receivableSql;
+};
+
+HeaderBoxes headerBoxesOf(Editor e) {
+    switch (e) {
+        case Editor::Sale:
+            return {"RzDBEdit5", "RzDBEdit7", "RzDBEdit10", "T28N1"};
+        case Editor::Purchase:
+            return {"RzDBEdit5", "RzDBEdit7", "RzDBEdit10",
+                    "COALESCE(TOPGITAN3, 0) + COALESCE(MISUPAY, 0)"};
+        case Editor::Quotation:
+            return {"RzDBLabel1", "RzDBLabel3", nullptr, "0"};
     }
     return {};
 }
@@ -194,18 +207,17 @@ class LineChangeOtherPc : public test::PurchaseDb, public testing::WithParamInte
     // The header's supply value, total and receivable, as the editor shows
     // them, are those stored.
     void expectStoredFigures(const QWidget* e) {
-        const QString receivable =
-            fam.receivable ? QString::fromLatin1(fam.receivable) : QStringLiteral("0");
+        const HeaderBoxes b = headerBoxesOf(std::get<0>(GetParam()));
         const db::Row head =
             h.conn()
                 .select(QStringLiteral("SELECT TOPGITAN2, PANMAEPAY, %1 FROM PANMAETOP WHERE "
                                        "PANMAE_TOP_COUNT = ?")
-                            .arg(receivable),
+                            .arg(QString::fromLatin1(b.receivableSql)),
                         {kSlip})
                 .rows.at(0);
-        const std::pair<const char*, double> boxes[] = {{fam.supplyBox, head[0].toDouble()},
-                                                        {fam.totalBox, head[1].toDouble()},
-                                                        {fam.receivableBox, head[2].toDouble()}};
+        const std::pair<const char*, double> boxes[] = {{b.supply, head[0].toDouble()},
+                                                        {b.total, head[1].toDouble()},
+                                                        {b.receivable, head[2].toDouble()}};
         for (const auto& [name, stored] : boxes) {
             if (!name) continue;
             const auto* box = e->findChild<QWidget*>(QString::fromLatin1(name));
@@ -266,7 +278,8 @@ TEST_P(LineChangeOtherPc, WritesOnlyWhatTheClerkChangedOverTheLineAsStored) {
         // kind), then the line by its No and name with the particle it takes.
         const auto namesLine = [](const QString& box, int number, const QString& particle) {
             return box.contains(QStringLiteral("2024-05-10")) &&
-                   box.contains(QStringLiteral("의 No %1 세부자료(볼트)%2").arg(number).arg(particle));
+                   box.contains(
+                       QStringLiteral("의 No %1 세부자료(볼트)%2").arg(number).arg(particle));
         };
         {
             SCOPED_TRACE("the same item: the price, changed by both");
@@ -281,7 +294,8 @@ TEST_P(LineChangeOtherPc, WritesOnlyWhatTheClerkChangedOverTheLineAsStored) {
             EXPECT_TRUE(other.committed);
             ASSERT_EQ(refusals().size(), 1) << rec.messages.join('\n').toStdString();
             const QString refusal = refusals()[0];
-            EXPECT_TRUE(namesLine(refusal, 1, QStringLiteral("를 고치는"))) << refusal.toStdString();
+            EXPECT_TRUE(namesLine(refusal, 1, QStringLiteral("를 고치는")))
+                << refusal.toStdString();
             EXPECT_TRUE(refusal.contains(QStringLiteral("같은 항목(단가, 금액)")))
                 << refusal.toStdString();
             EXPECT_EQ(stored(line, "DANGA").toDouble(), 1200);
@@ -397,13 +411,13 @@ TEST_P(LineChangeOtherPc, WritesOnlyWhatTheClerkChangedOverTheLineAsStored) {
             bring(line);
             EXPECT_TRUE(w.RzEdit3->text().isEmpty());
             typeNumber(w.CurrencyEdit2, QStringLiteral("1100"));
-            const QString size = QStringLiteral("UPDATE PANMAE SET S_GUGAEK = '대' WHERE "
-                                                "PANMAE_COUNT = %1")
+            const QString size = QStringLiteral(
+                                     "UPDATE PANMAE SET S_GUGAEK = '대' WHERE "
+                                     "PANMAE_COUNT = %1")
                                      .arg(line);
             if (when == When::BeforePress)
-                other.commit([&size](db::Connection& c, db::Transaction& tr) {
-                    c.execute(size, {}, &tr);
-                });
+                other.commit(
+                    [&size](db::Connection& c, db::Transaction& tr) { c.execute(size, {}, &tr); });
             else
                 other.hold(size);
             press();
@@ -433,7 +447,8 @@ TEST_P(LineChangeOtherPc, WritesOnlyWhatTheClerkChangedOverTheLineAsStored) {
             // Told by its name, the same before the press and during the wait.
             EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[ 자료없음 ]")))
                 << rec.messages[0].toStdString();
-            EXPECT_TRUE(namesLine(rec.messages[0], 6, QStringLiteral("는 다른 PC에서 삭제되었습니다")))
+            EXPECT_TRUE(
+                namesLine(rec.messages[0], 6, QStringLiteral("는 다른 PC에서 삭제되었습니다")))
                 << rec.messages[0].toStdString();
             EXPECT_EQ(h.conn()
                           .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE "

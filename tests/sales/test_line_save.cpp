@@ -689,12 +689,12 @@ TEST_F(LineSaveTest, AChangeWritesTheClerksItemsOverTheLineAsStored) {
     const auto price150 = [](LineInput& r) { r.price = 150; };
     const Case cases[] = {
         {"another PC's price under the clerk's quantity", nullptr, quantity3,
-         "DANGA = 120, MAECHUL_MAEIB_HAP = 240, PANMAEPAY = 240", "단가, 금액", 2, 120, 240,
-         "처음", ".", "매출"},
+         "DANGA = 120, MAECHUL_MAEIB_HAP = 240, PANMAEPAY = 240", "단가, 금액", 2, 120, 240, "처음",
+         ".", "매출"},
         {"another PC's signed quantity alone, under the clerk's price", nullptr, price150,
          "SURANG = 4", "수량", 4, 100, 200, "처음", ".", "매출"},
-        {"another PC's sold quantity alone", nullptr, price150, "MAECHUL_GIBUN_SURANG = 5",
-         "수량", 2, 100, 200, "처음", ".", "매출"},
+        {"another PC's sold quantity alone", nullptr, price150, "MAECHUL_GIBUN_SURANG = 5", "수량",
+         2, 100, 200, "처음", ".", "매출"},
         {"another PC's signed amount alone, under the clerk's quantity", nullptr, quantity3,
          "PANMAEPAY = 250", "금액", 2, 100, 250, "처음", ".", "매출"},
         {"another PC's kind under the clerk's price", nullptr, price150,
@@ -768,8 +768,9 @@ TEST_F(LineSaveTest, AChangeWritesTheClerksItemsOverTheLineAsStored) {
             // The line's stock given back and taken again as it now stands
             // (another PC's size takes it off the product).
             const bool onProduct = lineNumber(c(), line, "JAEPUMCOUNT") == 1;
-            EXPECT_EQ(productNumber(c(), 1, "CHANGGO_02"),
-                      stockBefore + movedBefore - (onProduct ? lineNumber(c(), line, "SURANG") : 0));
+            EXPECT_EQ(
+                productNumber(c(), 1, "CHANGGO_02"),
+                stockBefore + movedBefore - (onProduct ? lineNumber(c(), line, "SURANG") : 0));
         }
         EXPECT_EQ(lineNumber(c(), line, "SURANG"), k.quantity);
         EXPECT_EQ(lineNumber(c(), line, "DANGA"), k.price);

@@ -79,8 +79,8 @@ bool SlipEditorBase::showStoredLine(const db::ChangedSinceReadError& refusal, in
 }
 
 QString SlipEditorBase::shownLine(const db::ColumnsAsRead& line) const {
-    const QString slip = top_->isOpen() && !top_->isEmpty() ? top_->shownAs().recordName()
-                                                            : shownSlip({});
+    const QString slip =
+        top_->isOpen() && !top_->isEmpty() ? top_->shownAs().recordName() : shownSlip({});
     return shownSlipLine(slip, [&line](const QString& column) {
         for (const auto& [c, v] : line)
             if (c.compare(column, Qt::CaseInsensitive) == 0) return v;
