@@ -144,6 +144,16 @@ QString shownSlip(const db::ValueOf& value) {
     return named.isEmpty() ? QStringLiteral("이 전표") : named;
 }
 
+QString shownSlipLine(const QString& slip, const db::ValueOf& line) {
+    const QVariant number = line ? line(QStringLiteral("PANMAE_NO")) : QVariant();
+    const QString name = textOf(line, "S_JAEPUM_NAME");
+    QString what = QStringLiteral("세부자료");
+    if (!number.isNull() && number.isValid())
+        what = QStringLiteral("No %1 세부자료").arg(number.toInt());
+    if (!name.isEmpty()) what += QStringLiteral("(%1)").arg(name);
+    return QStringLiteral("%1의 %2").arg(slip, what);
+}
+
 QString shownMoneyEntry(const db::ValueOf& value) {
     const QString direction = textOf(value, "SUIB_JICHUL_GUBUN_S");
     const double income = numberOf(value, "IBGUM_PAY1");

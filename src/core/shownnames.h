@@ -18,6 +18,10 @@ QString itemTitle(const QString& table, const QString& column);
 // A slip as its windows show it: "전표 240510-2" by the number its editor
 // shows; without one by its date, kind and amount, "2024-05-10 수금 30,000원".
 QString shownSlip(const db::ValueOf& value);
+// A slip's line as the slip's editor shows it: the slip as shownSlip names
+// it, then the line's "No" and name as the line grid shows them,
+// "전표 240510-2의 No 1 세부자료(볼펜)".
+QString shownSlipLine(const QString& slip, const db::ValueOf& line);
 // A cash-book row as its list shows it (no number): "2024-05-10 지출 30,000원".
 QString shownMoneyEntry(const db::ValueOf& value);
 // A record of table as its windows show it; empty where they show no name.

@@ -6,6 +6,8 @@
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
 #include "core/db/sinceread.h"
+#include "core/particles.h"
+#include "core/shownnames.h"
 #include "customers/hubqueries.h"
 
 namespace vimbo::customers::hub {
@@ -28,7 +30,13 @@ bool lineExists(db::Connection& conn, int line) {
 
 }  // namespace
 
-SlipConflict checkSlipConflict(TDM1& dm, bool oldestFirst) {
+QString lineGoneMessage(const QString& line) {
+    if (line.isEmpty()) return kLineGoneMessage;
+    return QStringLiteral("[ 자료없음 ] %1 다른 PC에서 삭제되었습니다.")
+        .arg(withParticle(line, Particle::Topic));
+}
+
+SlipConflict checkSlipConflict(TDM1& dm, bool oldestFirst, QString* goneLine) {
     db::Dataset& top = *dm.dataset(QStringLiteral("PanTop_Query1"));
     db::Dataset& lines = *dm.dataset(QStringLiteral("SaeBu_Query1"));
     if (!top.isOpen() || top.isEmpty() || top.state() == db::Dataset::State::Insert)
@@ -36,6 +44,13 @@ SlipConflict checkSlipConflict(TDM1& dm, bool oldestFirst) {
     db::Connection& conn = *dm.pFIBDatabase1;
     const int slip = top.integer(kSlipKey);
     const int line = currentLine(lines);
+    // Named as read: a line found gone is no longer in the lines reloaded.
+    const QString lineName =
+        line == 0 ? QString()
+                  : shownSlipLine(top.shownAs().recordName(), [&lines](const QString& column) {
+                        return lines.hasField(column) ? lines.value(column) : QVariant();
+                    });
+    if (goneLine) *goneLine = lineName;
     const db::QueryResult server = conn.select(
         QStringLiteral("Select PANMAE_TOP_COUNT,DATA_EDIT_DATE,DATA_EDIT_TIME From PANMAETOP "
                        "Where PANMAE_TOP_COUNT = ?"),

@@ -30,12 +30,16 @@ namespace vimbo::customers::hub {
 
 enum class SlipConflict { Unchanged, Reloaded, SlipGone, LineGone };
 
-SlipConflict checkSlipConflict(TDM1& dm, bool oldestFirst);
+// goneLine, when given, takes the name of the current line found deleted
+// (as the slip's editor shows it), for lineGoneMessage.
+SlipConflict checkSlipConflict(TDM1& dm, bool oldestFirst, QString* goneLine = nullptr);
 
 inline const QString kConflictTitle = QStringLiteral("자료없음");
 inline const QString kSlipGoneMessage =
     QStringLiteral("[ 자료없음 ] 다른 PC에서 삭제한 전표입니다.");
 inline const QString kLineGoneMessage =
     QStringLiteral("[ 자료없음 ] 다른 PC에서 삭제한 세부자료입니다.");
+// The line another PC deleted, by its name (kLineGoneMessage without one).
+QString lineGoneMessage(const QString& line);
 
 }  // namespace vimbo::customers::hub

@@ -15,9 +15,11 @@
 #include "core/money/purchasetotals.h"
 #include "core/newrowdefaults.h"
 #include "core/numbers.h"
+#include "core/particles.h"
 #include "core/productsave.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/shownnames.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
@@ -116,8 +118,13 @@ Product productOf(const db::Row& r) {
     return p;
 }
 
-// A sale or purchase line always has a size ("." at least); a quotation
-// line without one is matched on its other texts.
+// A sale or purchase line always has a size: "." where none is typed (a
+// change keeps a stored empty size the clerk left alone, but matches as ".").
+QString specToStore(SlipFamily family, const QString& spec) {
+    return spec.isEmpty() && !quotationTotals(family) ? QStringLiteral(".") : spec;
+}
+
+// A quotation line without a size is matched on its other texts.
 QString matchWhere(const LineInput& line, const QString& gugaekChoice, SlipFamily family,
                    db::Params& params) {
     QString where = QStringLiteral("COALESCE(JAE_STOP, '') <> ? AND UPPER(JAEPUMNAME) = %1")
@@ -126,7 +133,7 @@ QString matchWhere(const LineInput& line, const QString& gugaekChoice, SlipFamil
     const bool spec = family != SlipFamily::Quotation || !line.spec.isEmpty();
     if (spec) {
         where += QStringLiteral(" AND UPPER(GUGAEK) = ") + kUpperParam;
-        params << param(line.spec);
+        params << param(specToStore(family, line.spec));
     }
     if (gugaekChoice == QLatin1String("3")) {
         const bool unit = !line.unit.isEmpty();
@@ -222,7 +229,7 @@ int registerLineProduct(db::Connection& conn, db::Transaction& tr, const LineInp
         row.insert(column, value);
     row.insert(QStringLiteral("JAEPUMCOUNT"), newProductKey);
     row.insert(QStringLiteral("JAEPUMNAME"), in.name);
-    row.insert(QStringLiteral("GUGAEK"), in.spec);
+    row.insert(QStringLiteral("GUGAEK"), specToStore(family, in.spec));
     row.insert(QStringLiteral("DANWI"), in.unit);
     row.insert(QStringLiteral("COLOR"), textOrNull(in.materialNo));
     row.insert(purchase ? QStringLiteral("MAEIBDANGA") : QStringLiteral("MAECHULDANGA"), in.price);
@@ -375,6 +382,20 @@ const RowItem kRowItems[] = {
     {LineItem::Kind, "SAEBU_GIBUN_NAME", nullptr, "구분", nullptr, &LineInput::kind, nullptr},
 };
 
+// The other columns a sale or purchase line keeps its quantity and amount
+// in: signed, and by the line's kind.
+QStringList twinColumns(LineItem item) {
+    if (item == LineItem::Quantity)
+        return {QStringLiteral("SURANG"), QStringLiteral("MAECHUL_GIBUN_SURANG"),
+                QStringLiteral("MAECHUL_BANIB_SURANG"), QStringLiteral("MAEIB_GIBUN_SURANG"),
+                QStringLiteral("MAEIB_BANCHUL_SURANG")};
+    if (item == LineItem::Amount)
+        return {QStringLiteral("PANMAEPAY"), QStringLiteral("MAECHUL_GIBUN_PAY"),
+                QStringLiteral("MAECHUL_BANIB_PAY"), QStringLiteral("MAEIB_GIBUN_PAY"),
+                QStringLiteral("MAEIB_BANCHUL_PAY")};
+    return {};
+}
+
 const RowItem& rowItem(LineItem item) {
     for (const RowItem& r : kRowItems)
         if (r.item == item) return r;
@@ -399,6 +420,13 @@ QString itemColumn(SlipFamily family, LineItem item) {
                                                                             : r.column);
 }
 
+// Every column the family's save stores the item in: the one the row reads first.
+QStringList itemColumns(SlipFamily family, LineItem item) {
+    QStringList columns{itemColumn(family, item)};
+    if (!quotationTotals(family)) columns << twinColumns(item);
+    return columns;
+}
+
 QString itemCaption(SlipFamily family, LineItem item) {
     const RowItem& r = rowItem(item);
     return QString::fromUtf8(family == SlipFamily::Interior && r.interiorCaption ? r.interiorCaption
@@ -418,12 +446,34 @@ void copyItem(LineInput& to, const LineInput& from, LineItem item) {
         to.*r.number = from.*r.number;
 }
 
+// The items the line's stored figures derive from: its amount from the
+// quantity and the price, its signed quantity and amount from the kind.
+bool figureItem(LineItem item) {
+    return item == LineItem::Quantity || item == LineItem::Price || item == LineItem::Amount ||
+           item == LineItem::Kind;
+}
+
+bool contains(const std::vector<LineItem>& items, LineItem item) {
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+// The items a change compares: those the clerk changed and, where one of
+// them is a figure, every figure, so that no figure is stored from parts the
+// clerk did not see.
+std::vector<LineItem> comparedItems(SlipFamily family, const std::vector<LineItem>& changed) {
+    const bool figures = std::any_of(changed.begin(), changed.end(), figureItem);
+    std::vector<LineItem> out;
+    for (LineItem item : rowItems(family))
+        if (contains(changed, item) || (figures && figureItem(item))) out.push_back(item);
+    return out;
+}
+
 // Read besides the items: the number that names the line, the quantity's sign.
 const char* const kNamingColumns[] = {"PANMAE_NO", "SURANG"};
 
 QStringList lineColumns(SlipFamily family) {
     QStringList columns;
-    for (LineItem item : rowItems(family)) columns << itemColumn(family, item);
+    for (LineItem item : rowItems(family)) columns << itemColumns(family, item);
     for (const char* c : kNamingColumns) columns << QString::fromLatin1(c);
     if (!columns.contains(QStringLiteral("SAEBU_GIBUN_NAME")))
         columns << QStringLiteral("SAEBU_GIBUN_NAME");
@@ -433,18 +483,29 @@ QStringList lineColumns(SlipFamily family) {
 
 QString lineRefusalMessage(const QString& line, const QStringList& captions) {
     return QStringLiteral(
-               "[저장실패] 이 창에서 %1를 고치는 동안 다른 PC에서 같은 항목(%2)을 고쳐 "
+               "[저장실패] 이 창에서 %1 고치는 동안 다른 PC에서 같은 항목(%2)을 고쳐 "
                "저장했습니다.\r이 창에서 고친 내용은 저장하지 않았습니다. 입력칸에는 다른 "
                "PC에서 저장한 값을 다시 불러왔으니, 확인하신 후 필요하면 다시 입력하여 "
                "저장하시기 바랍니다.")
-        .arg(line, captions.join(QStringLiteral(", ")));
+        .arg(withParticle(line, Particle::Object), captions.join(QStringLiteral(", ")));
 }
+
+// A line a save writes, and for a change what it keeps as stored.
+struct ChangedLine {
+    LineInput line;
+    // The items the clerk changed; none for a row written whole.
+    std::optional<std::vector<LineItem>> changed;
+    QVariant storedKind;  // SAEBU_GIBUN_NAME as stored
+    bool has(LineItem item) const { return !changed || contains(*changed, item); }
+    bool keeps(LineItem item) const { return !has(item); }
+};
 
 // The line a change writes: the line as stored, read under the lock the save
 // holds, with the items the clerk changed applied; refused when another PC
-// changed one of them since the line was brought into the row.
-LineInput changedLine(db::Connection& conn, db::Transaction& tr, const LineSave& save,
-                      int lineKey) {
+// changed one of them, or a part of a figure they change, since the line was
+// brought into the row.
+ChangedLine changedLine(db::Connection& conn, db::Transaction& tr, const LineSave& save,
+                        int lineKey, const db::ValueOf& slip) {
     const SlipFamily family = save.family;
     const QStringList columns = lineColumns(family);
     const db::QueryResult r =
@@ -452,39 +513,57 @@ LineInput changedLine(db::Connection& conn, db::Transaction& tr, const LineSave&
                         .arg(columns.join(QStringLiteral(", "))),
                     {lineKey}, &tr);
     const LineColumn now = [&r](const QString& column) { return r.value(0, column); };
-    const std::vector<LineItem> changed = changedLineItems(family, save.line, save.asRead->shown);
+    ChangedLine out;
+    out.changed = changedLineItems(family, save.line, save.asRead->shown);
+    out.storedKind = now(QStringLiteral("SAEBU_GIBUN_NAME"));
 
     db::ColumnsAsRead asRead;
-    for (LineItem item : changed) {
-        const QString column = itemColumn(family, item);
-        for (const auto& [c, v] : save.asRead->stored)
-            if (c.compare(column, Qt::CaseInsensitive) == 0) asRead.emplace_back(column, v);
-    }
+    for (LineItem item : comparedItems(family, *out.changed))
+        for (const QString& column : itemColumns(family, item))
+            for (const auto& [c, v] : save.asRead->stored)
+                if (c.compare(column, Qt::CaseInsensitive) == 0) asRead.emplace_back(column, v);
     const std::optional<db::ColumnsAsRead> refused =
         db::changedSinceRead(conn, tr, kLineTable, kLineKey, lineKey, asRead);
     if (refused && !refused->empty()) {
         QStringList captions;
-        for (const auto& [column, value] : *refused)
-            if (const auto item = lineItemOfColumn(family, column))
-                captions << itemCaption(family, *item);
+        for (LineItem item : refusedLineItems(family, *refused))
+            captions << itemCaption(family, item);
         captions.removeDuplicates();
-        db::ColumnsAsRead stored;
-        for (const QString& c : columns) stored.emplace_back(c, now(c));
-        const QString message = lineRefusalMessage(lineRecordName(stored), captions);
+        const QString message = lineRefusalMessage(shownSlipLine(shownSlip(slip), now), captions);
         throw db::ChangedSinceReadError(kLineTable, lineKey, *refused, message);
     }
 
-    LineInput line = lineAsRow(family, now);
+    LineInput& line = out.line;
+    line = lineAsRow(family, now);
     line.priceEnabled = save.line.priceEnabled;
-    for (LineItem item : changed) copyItem(line, save.line, item);
-    const auto has = [&changed](LineItem item) {
-        return std::find(changed.begin(), changed.end(), item) != changed.end();
-    };
-    if (amountFollows(family) && (has(LineItem::Quantity) || has(LineItem::Price))) {
+    for (LineItem item : *out.changed) copyItem(line, save.line, item);
+    if (amountFollows(family) && (out.has(LineItem::Quantity) || out.has(LineItem::Price))) {
         line.amount = line.quantity * line.price;
         requireAmount(line.amount, QStringLiteral("금액"));
     }
-    return line;
+    return out;
+}
+
+// What a save writes of the row: a change brought into the row writes the
+// clerk's items over the line as stored; anything else the row whole. The
+// slip is the header as held, which names the line in a refusal.
+ChangedLine lineToWrite(db::Connection& conn, db::Transaction& tr, const LineSave& save,
+                        int lineKey, const db::ValueOf& slip) {
+    ChangedLine out;
+    if (save.action == LineAction::Modify && save.asRead)
+        out = changedLine(conn, tr, save, lineKey, slip);
+    else
+        out.line = save.line;
+    if (out.has(LineItem::Spec)) out.line.spec = specToStore(save.family, out.line.spec);
+    return out;
+}
+
+// The row's texts; a change leaves those the clerk did not change as stored.
+void addRowTexts(Columns& cols, SlipFamily family, const ChangedLine& change) {
+    for (LineItem item : {LineItem::Name, LineItem::Spec, LineItem::Unit, LineItem::MaterialNo,
+                          LineItem::Remark, LineItem::RoomName})
+        if (change.has(item))
+            cols.emplace_back(itemColumn(family, item), itemValue(change.line, item));
 }
 
 }  // namespace
@@ -516,7 +595,6 @@ LineCheck checkLineInput(const LineInput& in, const QString& amountChoice, SlipF
         l.price = 0;
         l.amount = 0;
     }
-    if (l.spec.isEmpty()) l.spec = QStringLiteral(".");
     if (l.price < 0) {
         c.refusal = LineCheck::Refusal::NegativePrice;
         c.message = QStringLiteral(
@@ -630,22 +708,21 @@ std::vector<LineItem> changedLineItems(SlipFamily family, const LineInput& row,
 
 std::optional<LineItem> lineItemOfColumn(SlipFamily family, const QString& column) {
     for (LineItem item : rowItems(family))
-        if (itemColumn(family, item).compare(column, Qt::CaseInsensitive) == 0) return item;
+        if (itemColumns(family, item).contains(column, Qt::CaseInsensitive)) return item;
     return std::nullopt;
 }
 
-QString lineRecordName(const db::ColumnsAsRead& line) {
-    QString number, name;
-    for (const auto& [column, value] : line) {
-        if (column.compare(QLatin1String("PANMAE_NO"), Qt::CaseInsensitive) == 0)
-            number = value.isNull() ? QString() : QString::number(value.toInt());
-        if (column.compare(QLatin1String("S_JAEPUM_NAME"), Qt::CaseInsensitive) == 0)
-            name = value.toString().trimmed();
-    }
-    // As the grid shows it: its "No" and its name.
-    const QString what = number.isEmpty() ? QStringLiteral("세부자료")
-                                          : QStringLiteral("No %1 세부자료").arg(number);
-    return name.isEmpty() ? what : QStringLiteral("%1(%2)").arg(what, name);
+std::vector<LineItem> refusedLineItems(SlipFamily family, const db::ColumnsAsRead& refused) {
+    std::vector<LineItem> out;
+    for (LineItem item : rowItems(family))
+        for (const auto& [column, value] : refused)
+            if (lineItemOfColumn(family, column) == item && !contains(out, item))
+                out.push_back(item);
+    return out;
+}
+
+std::vector<LineItem> lineItemsShownStored(SlipFamily family, const db::ColumnsAsRead& refused) {
+    return comparedItems(family, refusedLineItems(family, refused));
 }
 
 QString creditLimitWarning(double receivable, double limit, double amount) {
@@ -742,10 +819,9 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
     const Held held = holdForSave(conn, tr, save);
     result.status = held.status;
     if (held.status != LineSaveResult::Status::Saved) return result;
-    const LineInput in = save.action == LineAction::Modify && save.asRead
-                             ? changedLine(conn, tr, save, held.old->key)
-                             : save.line;
     auto header = [&held](const QString& column) { return held.head.value(0, column); };
+    const ChangedLine change = lineToWrite(conn, tr, save, held.old ? held.old->key : 0, header);
+    const LineInput& in = change.line;
     const std::optional<StoredLine>& old = held.old;
     if (old) {
         result.lineKey = old->key;
@@ -792,15 +868,10 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
         set("JAE_JANGSO_NO", QVariant());
     }
     set("PANMAE_TOP_COUNT", save.headerKey);
-    set("S_JAEPUM_NAME", in.name);
-    set("S_GUGAEK", in.spec);
-    set("S_DANWI", in.unit);
-    set("S_COLOR", in.materialNo);
-    set("S_JAEPUMCODE", product        ? product->code
+    addRowTexts(cols, save.family, change);
+    set("S_JAEPUMCODE", product    ? product->code
                         : interior ? QVariant(QStringLiteral("미등록제품"))
                                    : QVariant(QString()));
-    set("S_BIGO", in.remark);
-    set("S_BOX_DANWI", in.roomName);
     set("SURANG", in.quantity);
     set("DANGA", in.price);
     set("PANMAEPAY", in.amount);
@@ -847,10 +918,12 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
     const Held held = holdForSave(conn, tr, save);
     result.status = held.status;
     if (held.status != LineSaveResult::Status::Saved) return result;
-    const LineInput in = save.action == LineAction::Modify && save.asRead
-                             ? changedLine(conn, tr, save, held.old->key)
-                             : save.line;
     auto header = [&held](const QString& column) { return held.head.value(0, column); };
+    const ChangedLine change = lineToWrite(conn, tr, save, held.old ? held.old->key : 0, header);
+    const LineInput& in = change.line;
+    // A line's kind stays as stored unless the clerk changed it; the row's
+    // kind gives its direction.
+    const QString kindText = change.keeps(LineItem::Kind) ? change.storedKind.toString() : in.kind;
     stock::StockLine slip;
     slip.warehouse = header(kWarehouseColumn);
     const bool warehouseEmpty = slip.warehouse.isNull() || slip.warehouse.toString().isEmpty();
@@ -917,18 +990,15 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
         set("JAE_JANGSO_NO", slip.warehouse);
     }
     set("PANMAE_TOP_COUNT", save.headerKey);
-    set("S_JAEPUM_NAME", in.name);
-    set("S_GUGAEK", in.spec);
-    set("S_DANWI", in.unit);
+    addRowTexts(cols, save.family, change);
     if (!purchase) set("PANMAE_SURANG_2", in.weight);
-    set("S_COLOR", in.materialNo);
     set("S_JAEPUMCODE", product ? product->code : QVariant(QString()));
-    set("S_BOX_DANWI", in.roomName);
-    set("S_BIGO", in.remark);
     set("DANGA", p);
-    set("SAE_GUBUN", purchase ? kPurchaseLineKind : kSaleLineKind);
+    if (change.has(LineItem::Kind)) {
+        set("SAE_GUBUN", purchase ? kPurchaseLineKind : kSaleLineKind);
+        set("SAEBU_GIBUN_NAME", in.kind);
+    }
     set("SAE_GO_COUNT", customer);
-    set("SAEBU_GIBUN_NAME", in.kind);
     set("SURANG", surang);
     set("MAECHUL_GIBUN_SURANG", purchase || isReturn ? 0.0 : q);
     set("MAECHUL_BANIB_SURANG", !purchase && isReturn ? q : 0.0);
@@ -987,7 +1057,7 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
         moved.productKey = product->key;
         if (purchase) {
             moved.lineKey = lineKey;
-            moved.lineKind = in.kind;
+            moved.lineKind = kindText;
             set("SB_SUN_INOUT_N", stock::postPurchaseLine(conn, tr, moved).openLayer);
         } else {
             stock::postSaleLine(conn, tr, moved);

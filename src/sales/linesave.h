@@ -63,7 +63,7 @@ struct LineCheck {
     Refusal refusal = Refusal::None;
     QString message, title;  // the refusal's, or the kind switch's
     bool kindSwitched = false;
-    LineInput line;  // as it is to be stored
+    LineInput line;  // as it is to be saved (the save gives an empty size its ".")
 };
 // amountChoice is P_PAN_HAP: for sales anything but "2" makes the amount
 // quantity × price; a purchase keeps the amount as the row shows it.
@@ -109,7 +109,10 @@ enum class LineItem {
 // filled it, and the line's columns as the window read them
 // (lineColumnsAsRead). The change writes only the items the row now holds
 // otherwise than it showed them, each only while the line still holds it as
-// read; the rest of the line stays as stored.
+// read in every column that stores it; where it changes a figure (quantity,
+// price, amount or kind), every figure must still be as read, since the
+// stored amount and signs derive from them all. The rest of the line stays
+// as stored: its kind, and an empty size, where the clerk left them alone.
 struct LineAsRead {
     LineInput shown;
     db::ColumnsAsRead stored;
@@ -126,11 +129,15 @@ LineInput lineAsRow(SlipFamily family, const LineColumn& column);
 // no item of its own then.
 std::vector<LineItem> changedLineItems(SlipFamily family, const LineInput& row,
                                        const LineInput& shown);
-// The item a line column keeps, if any.
+// The item a line column keeps, if any (a sale's or purchase's quantity and
+// amount are kept in several).
 std::optional<LineItem> lineItemOfColumn(SlipFamily family, const QString& column);
-// A line as the editor names it: its number and name as the grid shows them
-// (from columns as lineColumnsAsRead gives them).
-QString lineRecordName(const db::ColumnsAsRead& line);
+// The items a change's refusal names, in the row's order, from its columns.
+std::vector<LineItem> refusedLineItems(SlipFamily family, const db::ColumnsAsRead& refused);
+// The items the row shows as stored after that refusal: those named and,
+// where one of them is a figure (quantity, price, amount, kind), every
+// figure, so that the row never shows an amount of parts stored apart.
+std::vector<LineItem> lineItemsShownStored(SlipFamily family, const db::ColumnsAsRead& refused);
 
 struct LineSave {
     SlipFamily family = SlipFamily::Sale;
@@ -168,21 +175,22 @@ std::vector<std::pair<QString, int>> appendedLineKeys(db::Connection& conn, Slip
 // another PC holds a row it needs. The added line's key comes from the
 // counter beforehand; a save that fails leaves a gap and nothing else.
 // SlipGone and LineGone write nothing. A Modify with asRead that meets an
-// item the clerk changed and another PC changed since is refused with a
-// db::ChangedSinceReadError about the line (table PANMAE) naming the item by
-// its caption, nothing written; what it computes (amount, profit, stock,
-// totals) it computes from the line as stored under its lock with the
-// clerk's items applied. A quotation line's kind follows the stored header's
-// title on a change. Reads P_GuGaek5, P_SUN_CHECK and
-// P_JUNPU_JP_AUTO (and, through the purchase posting, P_MaeIB_DanGa4). After
-// the commit, changes().productChanged tells the lists that show the line's
-// products. A purchase line posts with stock::postPurchaseLine and keeps its
-// open layer; one registered from the row starts at zero stock and moves by
-// the line's signed quantity into the slip's warehouse, no price or layer.
-// A quotation-family line writes the line, a product registered from it (sale
-// price only, no stock) and the quotation totals. An interior line is a
-// quotation line (kind 9 "견적") matched on its name and a typed size only,
-// never registering a product: unmatched it carries -1 and "미등록제품".
+// item it compares (LineAsRead) changed by another PC since is refused with a
+// db::ChangedSinceReadError about the line (table PANMAE) naming the slip, the
+// line and the item by its caption, nothing written, alike in every family;
+// what it computes (amount, profit, stock, totals) it computes from the line
+// as stored under its lock with the clerk's items applied. A quotation
+// line's kind follows the stored header's title on a change. Reads
+// P_GuGaek5, P_SUN_CHECK and P_JUNPU_JP_AUTO (and, through the purchase
+// posting, P_MaeIB_DanGa4). After the commit, changes().productChanged
+// tells the lists that show the line's products. A purchase line posts with
+// stock::postPurchaseLine and keeps its open layer; one registered from the
+// row starts at zero stock and moves by the line's signed quantity into the
+// slip's warehouse, no price or layer. A quotation-family line writes the
+// line, a product registered from it (sale price only, no stock) and the
+// quotation totals. An interior line is a quotation line (kind 9 "견적")
+// matched on its name and a typed size only, never registering a product:
+// unmatched it carries -1 and "미등록제품".
 LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save);
 // The same inside the caller's transaction, which it neither commits nor
 // runs again. newLineKey is the key of the line an Append or Insert adds,

@@ -40,6 +40,12 @@ EnterStep materialNoEnter(const QString& choice) {
 }
 
 QString rowKindOfLine(SlipFamily family, const QString& storedKind, double quantity) {
+    // A line stored without a kind keeps the direction its quantity moves.
+    if (storedKind.trimmed().isEmpty()) {
+        const bool purchase = family == SlipFamily::Purchase;
+        if (quantity < 0) return purchase ? kPurchaseReturnKind : kReturnKind;
+        return purchase ? kPurchaseKind : kSaleKind;
+    }
     if (family == SlipFamily::Purchase)
         return storedKind == kPurchaseKind && quantity >= 0 ? kPurchaseKind : kPurchaseReturnKind;
     return storedKind == kSaleKind || storedKind == QStringLiteral("가공") ? kSaleKind

@@ -31,7 +31,8 @@ EnterStep materialNoEnter(const QString& quantityChoice);
 // (double-click on the lines). Sales: "매출" for a sale and for a processing
 // slip's "가공", which goes out like a sale (read as a return, saving the line
 // again would turn its stock around), else "반입". Purchases: "매입" for a
-// purchase line of quantity 0 or more, else "반출".
+// purchase line of quantity 0 or more, else "반출". A line stored without a
+// kind is its family's sale or purchase, or its return for a negative quantity.
 //
 //   TPanMae_IN_Form::SB_dbgdDblClick -> rowKindOfLine
 //   TMaeIB_IN_Form::SB_dbgdDblClick  -> rowKindOfLine (family Purchase)

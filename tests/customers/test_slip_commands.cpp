@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "core/editrights.h"
@@ -601,7 +602,11 @@ TEST_F(SlipCommands, ConflictCheckAgainstAnotherPc) {
     // The current line deleted elsewhere.
     other->execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT = 1002"));
     EXPECT_EQ(hub->bt_Top_BiGoClick(), hub::SlipConflict::LineGone);
-    EXPECT_EQ(messages.messages.value(0), hub::kLineGoneMessage);
+    // Told by the slip and the line as the editor names them.
+    EXPECT_TRUE(messages.messages.value(0).contains(QRegularExpression(
+        QStringLiteral("^\\[ 자료없음 \\] 2024-05-10 .+의 No \\d+ 세부자료.*[은는] 다른 PC에서 "
+                       "삭제되었습니다\\.$"))))
+        << messages.messages.value(0).toStdString();
 
     // The slip deleted elsewhere: reported, and nothing opens.
     other->execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 100"));
@@ -627,7 +632,11 @@ TEST_F(SlipCommands, ServicesOfTheWindowEndWithIt) {
     h.t.secondConnection()->execute(
         QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT = 1002"));
     EXPECT_FALSE(services.slipStillThere());
-    EXPECT_EQ(messages.messages.value(0), hub::kLineGoneMessage);
+    // Told by the slip and the line as the editor names them.
+    EXPECT_TRUE(messages.messages.value(0).contains(QRegularExpression(
+        QStringLiteral("^\\[ 자료없음 \\] 2024-05-10 .+의 No \\d+ 세부자료.*[은는] 다른 PC에서 "
+                       "삭제되었습니다\\.$"))))
+        << messages.messages.value(0).toStdString();
     EXPECT_TRUE(services.messageCustomer && services.listAllCustomers && services.reloadSlipList);
     delete hub;
     EXPECT_FALSE(services.slipStillThere || services.messageCustomer ||

@@ -1,19 +1,22 @@
 // A line brought into the row and changed ("수정저장") in the sales, purchase
 // and quotation editors, opened from the customer window, against another PC
-// (a second attachment running the same line save) that changes or deletes
-// that line before the press or while the press waits for it. The change
-// writes only the items the clerk changed, each only while the line still
-// holds it as it was brought into the row; another PC's change of such an
-// item is refused naming it, the row shows the stored value and a second
-// press writes the clerk's other items only; what the clerk left alone stays
-// the other PC's, and what the save computes comes from the stored line. A
-// deleted line is told, never saved. Stock and slip totals equal a recount of
-// the lines after every case.
+// (a second attachment running the same line save, or a plain writer) that
+// changes or deletes that line before the press or while the press waits for
+// it. The change writes only the items the clerk changed, each only while the
+// line still holds it as it was brought into the row, in every column that
+// stores it; another PC's change of such an item, or of a part of a figure
+// the clerk's change derives (the amount from quantity and price), is refused
+// the same way in every editor, naming the slip, the line and the item; the
+// row shows the stored line, the header its stored totals and receivable,
+// and a second press writes what the clerk then sees. What the clerk left
+// alone stays the other PC's. A deleted line is told by its name, never
+// saved. Stock and slip totals equal a recount of the lines after every case.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -56,6 +59,28 @@ Family familyOf(Editor e) {
     return {};
 }
 
+// The header's boxes of supply value and total, and of the receivable (none
+// in a quotation) with what it shows of the stored header.
+struct HeaderBoxes {
+    const char* supply;
+    const char* total;
+    const char* receivable;
+    const char* receivableSql;
+};
+
+HeaderBoxes headerBoxesOf(Editor e) {
+    switch (e) {
+        case Editor::Sale:
+            return {"RzDBEdit5", "RzDBEdit7", "RzDBEdit10", "T28N1"};
+        case Editor::Purchase:
+            return {"RzDBEdit5", "RzDBEdit7", "RzDBEdit10",
+                    "COALESCE(TOPGITAN3, 0) + COALESCE(MISUPAY, 0)"};
+        case Editor::Quotation:
+            return {"RzDBLabel1", "RzDBLabel3", nullptr, "0"};
+    }
+    return {};
+}
+
 using Param = std::tuple<Editor, When>;
 
 std::string paramName(const testing::TestParamInfo<Param>& i) {
@@ -83,8 +108,8 @@ void typeNumber(QLineEdit* e, const QString& text) {
     test::focusOut(e);
 }
 
-double numberIn(const QLineEdit* e) {
-    return QString(e->text()).remove(QLatin1Char(',')).toDouble();
+double numberIn(const QWidget* e) {
+    return e->property("text").toString().remove(QLatin1Char(',')).toDouble();
 }
 
 class LineChangeOtherPc : public test::PurchaseDb, public testing::WithParamInterface<Param> {
@@ -112,10 +137,14 @@ class LineChangeOtherPc : public test::PurchaseDb, public testing::WithParamInte
                               {"TOPGITAS3", QStringLiteral("면세")},
                               {"SAEGUM_PRINT", QStringLiteral("0")}});
         // The lines each case changes, as the editor's append writes them.
-        for (int n = 0; n < 4; ++n) {
+        for (int n = 0; n < 6; ++n) {
             const sales::LineSave s = lineSave(LineAction::Append, 0, row(2, 1000, 2000));
             lines.push_back(sales::saveSaleLine(h.conn(), s).lineKey);
         }
+        // One as an older writer left it: no size, no kind.
+        h.conn().execute(QStringLiteral("UPDATE PANMAE SET S_GUGAEK = '', SAEBU_GIBUN_NAME = NULL "
+                                        "WHERE PANMAE_COUNT = ?"),
+                         {lines[4]});
         expectRecount();
     }
 
@@ -175,6 +204,28 @@ class LineChangeOtherPc : public test::PurchaseDb, public testing::WithParamInte
         EXPECT_EQ(head[1].toDouble(), sums[1].toDouble()) << "slip quantity";
     }
 
+    // The header's supply value, total and receivable, as the editor shows
+    // them, are those stored.
+    void expectStoredFigures(const QWidget* e) {
+        const HeaderBoxes b = headerBoxesOf(std::get<0>(GetParam()));
+        const db::Row head =
+            h.conn()
+                .select(QStringLiteral("SELECT TOPGITAN2, PANMAEPAY, %1 FROM PANMAETOP WHERE "
+                                       "PANMAE_TOP_COUNT = ?")
+                            .arg(QString::fromLatin1(b.receivableSql)),
+                        {kSlip})
+                .rows.at(0);
+        const std::pair<const char*, double> boxes[] = {{b.supply, head[0].toDouble()},
+                                                        {b.total, head[1].toDouble()},
+                                                        {b.receivable, head[2].toDouble()}};
+        for (const auto& [name, stored] : boxes) {
+            if (!name) continue;
+            const auto* box = e->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_TRUE(box) << name;
+            EXPECT_EQ(numberIn(box), std::trunc(stored)) << name;
+        }
+    }
+
     // The editor over the slip, opened from the customer window; f drives it.
     void inEditor(const std::function<void(sales::SlipEditorBase*)>& f) {
         auto* hub = openHub(1);
@@ -223,28 +274,40 @@ TEST_P(LineChangeOtherPc, WritesOnlyWhatTheClerkChangedOverTheLineAsStored) {
             w.RzBitBtn2->click();
         };
 
+        // The slip as the editor names it (it has no number: its date and
+        // kind), then the line by its No and name with the particle it takes.
+        const auto namesLine = [](const QString& box, int number, const QString& particle) {
+            return box.contains(QStringLiteral("2024-05-10")) &&
+                   box.contains(
+                       QStringLiteral("의 No %1 세부자료(볼트)%2").arg(number).arg(particle));
+        };
         {
             SCOPED_TRACE("the same item: the price, changed by both");
             const int line = lines[0];
             bring(line);
             typeNumber(w.CurrencyEdit2, QStringLiteral("1100"));
             w.eBigo->setText(QStringLiteral("이 PC 비고"));
+            // A slip memo typed and not yet stored stays through the refusal.
+            test::retype(w.RzDBEdit3, QStringLiteral("메모"));
             otherSave(other, when, lineSave(LineAction::Modify, line, row(2, 1200, 2400)));
             press();
             EXPECT_TRUE(other.committed);
             ASSERT_EQ(refusals().size(), 1) << rec.messages.join('\n').toStdString();
             const QString refusal = refusals()[0];
-            EXPECT_TRUE(refusal.contains(QStringLiteral("No 1 세부자료(볼트)")))
+            EXPECT_TRUE(namesLine(refusal, 1, QStringLiteral("를 고치는")))
                 << refusal.toStdString();
-            EXPECT_TRUE(refusal.contains(QStringLiteral("단가"))) << refusal.toStdString();
-            EXPECT_FALSE(refusal.contains(QStringLiteral("(를)"))) << refusal.toStdString();
+            EXPECT_TRUE(refusal.contains(QStringLiteral("같은 항목(단가, 금액)")))
+                << refusal.toStdString();
             EXPECT_EQ(stored(line, "DANGA").toDouble(), 1200);
             EXPECT_EQ(stored(line, "S_BIGO").toString(), QStringLiteral("처음 비고"))
                 << "written half";
-            // The row shows the other PC's price and keeps the clerk's remark.
+            // The row shows the other PC's price and keeps the clerk's remark;
+            // the header shows the totals that PC's save stored.
             EXPECT_EQ(numberIn(w.CurrencyEdit2), 1200);
             EXPECT_EQ(numberIn(w.CurrencyEdit4), 2400);
             EXPECT_EQ(w.eBigo->text(), QStringLiteral("이 PC 비고"));
+            EXPECT_EQ(w.RzDBEdit3->text(), QStringLiteral("메모"));
+            expectStoredFigures(e);
             expectRecount();
 
             press();
@@ -252,6 +315,13 @@ TEST_P(LineChangeOtherPc, WritesOnlyWhatTheClerkChangedOverTheLineAsStored) {
             EXPECT_EQ(stored(line, "S_BIGO").toString(), QStringLiteral("이 PC 비고"));
             EXPECT_EQ(stored(line, "DANGA").toDouble(), 1200);
             EXPECT_EQ(stored(line, "PANMAEPAY").toDouble(), 2400);
+            EXPECT_EQ(h.conn()
+                          .scalar(QStringLiteral("SELECT GITANAME2 FROM PANMAETOP WHERE "
+                                                 "PANMAE_TOP_COUNT = ?"),
+                                  {kSlip})
+                          .toString(),
+                      QStringLiteral("메모"));
+            expectStoredFigures(e);
             expectRecount();
         }
         {
@@ -272,37 +342,101 @@ TEST_P(LineChangeOtherPc, WritesOnlyWhatTheClerkChangedOverTheLineAsStored) {
             expectRecount();
         }
         {
-            SCOPED_TRACE("another item: the other PC's price, the clerk's quantity");
+            SCOPED_TRACE("a part of the amount: the other PC's price, the clerk's quantity");
             const int line = lines[2];
             bring(line);
             typeNumber(w.CurrencyEdit3, QStringLiteral("3"));
             otherSave(other, when, lineSave(LineAction::Modify, line, row(2, 1200, 2400)));
             press();
             EXPECT_TRUE(other.committed);
+            // Every editor: no amount of the clerk's quantity and the other
+            // PC's price, which neither saw; the row shows the line as stored.
+            ASSERT_EQ(refusals().size(), 1) << rec.messages.join('\n').toStdString();
+            EXPECT_TRUE(refusals()[0].contains(QStringLiteral("같은 항목(단가, 금액)")))
+                << refusals()[0].toStdString();
+            EXPECT_EQ(stored(line, "SURANG").toDouble(), 2);
             EXPECT_EQ(stored(line, "DANGA").toDouble(), 1200);
-            if (editor == Editor::Sale) {
-                // The amount follows the quantity and the price as stored.
-                EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
-                EXPECT_EQ(stored(line, "SURANG").toDouble(), 3);
-                EXPECT_EQ(stored(line, "PANMAEPAY").toDouble(), 3600);
-                EXPECT_EQ(stored(line, "MAECHUL_MAEIB_HAP").toDouble(), 3600);
-            } else {
-                // The amount is as the row shows it: the clerk's 3,000 of the
-                // old price meets the other PC's 2,400.
-                ASSERT_EQ(refusals().size(), 1) << rec.messages.join('\n').toStdString();
-                EXPECT_TRUE(refusals()[0].contains(QStringLiteral("금액")));
-                EXPECT_EQ(stored(line, "SURANG").toDouble(), 2);
-                EXPECT_EQ(stored(line, "PANMAEPAY").toDouble(), 2400);
-                EXPECT_EQ(numberIn(w.CurrencyEdit3), 3);
-                EXPECT_EQ(numberIn(w.CurrencyEdit2), 1200);
-                EXPECT_EQ(numberIn(w.CurrencyEdit4), 2400);
-                e->RzBitBtn5Click();
-            }
+            EXPECT_EQ(stored(line, "PANMAEPAY").toDouble(), 2400);
+            EXPECT_EQ(numberIn(w.CurrencyEdit3), 2);
+            EXPECT_EQ(numberIn(w.CurrencyEdit2), 1200);
+            EXPECT_EQ(numberIn(w.CurrencyEdit4), 2400);
+            expectStoredFigures(e);
+            expectRecount();
+
+            // Typed again over the price now shown: the amount the row shows is stored.
+            typeNumber(w.CurrencyEdit3, QStringLiteral("3"));
+            EXPECT_EQ(numberIn(w.CurrencyEdit4), 3600);
+            press();
+            EXPECT_TRUE(refusals().isEmpty()) << rec.messages.join('\n').toStdString();
+            EXPECT_EQ(stored(line, "SURANG").toDouble(), 3);
+            EXPECT_EQ(stored(line, "PANMAEPAY").toDouble(), 3600);
+            expectStoredFigures(e);
+            expectRecount();
+        }
+        {
+            SCOPED_TRACE("the quantity's signed column alone, by a plain writer");
+            const int line = lines[3];
+            bring(line);
+            typeNumber(w.CurrencyEdit2, QStringLiteral("1100"));
+            // 2 → 3 in SURANG only, with the stock and slip quantity it moves.
+            const int sign = fam.stockSign;
+            const test::OtherPc::Change writer = [line, sign](db::Connection& c,
+                                                              db::Transaction& tr) {
+                c.execute(QStringLiteral("UPDATE PANMAE SET SURANG = 3 WHERE PANMAE_COUNT = ?"),
+                          {line}, &tr);
+                c.execute(QStringLiteral("UPDATE PANMAETOP SET DC_COUNT = DC_COUNT + 1 WHERE "
+                                         "PANMAE_TOP_COUNT = ?"),
+                          {kSlip}, &tr);
+                c.execute(QStringLiteral("UPDATE JAEPUM SET HEUNJAEGO = HEUNJAEGO + ?, "
+                                         "SIL_HEUNJAEGO = SIL_HEUNJAEGO + ? WHERE JAEPUMCOUNT = ?"),
+                          {sign, sign, kProduct}, &tr);
+            };
+            if (when == When::BeforePress)
+                other.commit(writer);
+            else
+                other.hold(writer);
+            press();
+            EXPECT_TRUE(other.committed);
+            ASSERT_EQ(refusals().size(), 1) << rec.messages.join('\n').toStdString();
+            EXPECT_TRUE(refusals()[0].contains(QStringLiteral("같은 항목(수량)")))
+                << refusals()[0].toStdString();
+            EXPECT_EQ(stored(line, "SURANG").toDouble(), 3);
+            EXPECT_EQ(stored(line, "DANGA").toDouble(), 1000);
+            expectRecount();
+            e->RzBitBtn5Click();
+        }
+        {
+            SCOPED_TRACE("a line stored without a size or a kind, another PC filling the size");
+            const int line = lines[4];
+            bring(line);
+            EXPECT_TRUE(w.RzEdit3->text().isEmpty());
+            typeNumber(w.CurrencyEdit2, QStringLiteral("1100"));
+            const QString size = QStringLiteral(
+                                     "UPDATE PANMAE SET S_GUGAEK = '대' WHERE "
+                                     "PANMAE_COUNT = %1")
+                                     .arg(line);
+            if (when == When::BeforePress)
+                other.commit(
+                    [&size](db::Connection& c, db::Transaction& tr) { c.execute(size, {}, &tr); });
+            else
+                other.hold(size);
+            press();
+            EXPECT_TRUE(other.committed);
+            // The clerk never touched the size: no refusal, and the other
+            // PC's stays; the line keeps its direction and its missing kind.
+            EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+            EXPECT_EQ(stored(line, "S_GUGAEK").toString(), QStringLiteral("대"));
+            EXPECT_EQ(stored(line, "DANGA").toDouble(), 1100);
+            EXPECT_EQ(stored(line, "SURANG").toDouble(), 2);
+            EXPECT_EQ(stored(line, "PANMAEPAY").toDouble(), 2200);
+            if (editor != Editor::Quotation)
+                EXPECT_TRUE(stored(line, "SAEBU_GIBUN_NAME").toString().isEmpty());
+            expectStoredFigures(e);
             expectRecount();
         }
         {
             SCOPED_TRACE("a line the other PC deleted");
-            const int line = lines[3];
+            const int line = lines[5];
             bring(line);
             w.eBigo->setText(QStringLiteral("이 PC 비고"));
             typeNumber(w.CurrencyEdit3, QStringLiteral("5"));
@@ -310,15 +444,20 @@ TEST_P(LineChangeOtherPc, WritesOnlyWhatTheClerkChangedOverTheLineAsStored) {
             press();
             EXPECT_TRUE(other.committed);
             ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('\n').toStdString();
+            // Told by its name, the same before the press and during the wait.
             EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[ 자료없음 ]")))
+                << rec.messages[0].toStdString();
+            EXPECT_TRUE(
+                namesLine(rec.messages[0], 6, QStringLiteral("는 다른 PC에서 삭제되었습니다")))
                 << rec.messages[0].toStdString();
             EXPECT_EQ(h.conn()
                           .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE "
                                                  "PANMAE_TOP_COUNT = ?"),
                                   {kSlip})
                           .toInt(),
-                      3);
+                      5);
             EXPECT_TRUE(stored(line, "PANMAE_COUNT").isNull());
+            expectStoredFigures(e);
             expectRecount();
         }
     });

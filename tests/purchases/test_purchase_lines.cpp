@@ -168,7 +168,8 @@ TEST(PurchaseLineCheck, KindsMessagesAndTheAmountAsShown) {
         EXPECT_EQ(chk.line.kind, k.storedKind);
         EXPECT_EQ(chk.line.quantity, k.storedQuantity);
         EXPECT_EQ(chk.line.amount, k.storedAmount);
-        EXPECT_EQ(chk.line.spec, QStringLiteral("."));
+        // An empty size is the save's to default, after its compare.
+        EXPECT_TRUE(chk.line.spec.isEmpty());
     }
     LineInput empty = row(QStringLiteral(" "), 1, 1);
     EXPECT_EQ(checkLineInput(empty, QStringLiteral("1"), SlipFamily::Purchase).refusal,

@@ -118,7 +118,7 @@ TEST(LineCheckTest, RefusalsKindSwitchAndAmount) {
         bool switched;
         QString kind;
         double quantity, price, amount;
-        QString spec;
+        QString spec;  // an empty size is the save's to default, after its compare
     };
     LineInput base = row(QStringLiteral("사과"), 2, 500);
     LineInput negPrice = base;
@@ -132,17 +132,17 @@ TEST(LineCheckTest, RefusalsKindSwitchAndAmount) {
     LineInput typed = base;
     typed.amount = 777;
     const Case cases[] = {
-        {"plain", base, "1", LineCheck::Refusal::None, false, kSaleKind, 2, 500, 1000, "."},
+        {"plain", base, "1", LineCheck::Refusal::None, false, kSaleKind, 2, 500, 1000, ""},
         {"negative price", negPrice, "1", LineCheck::Refusal::NegativePrice, false, kSaleKind, 2,
-         -1, 0, "."},
+         -1, 0, ""},
         {"minus in a sale", negSale, "1", LineCheck::Refusal::None, true, kReturnKind, 3, 1000,
-         3000, "."},
+         3000, ""},
         {"minus in a return", negReturn, "1", LineCheck::Refusal::None, true, kSaleKind, 3, 1000,
-         3000, "."},
-        {"empty name", noName, "1", LineCheck::Refusal::EmptyName, false, kSaleKind, 1, 10, 0, "."},
-        {"price disabled", disabled, "1", LineCheck::Refusal::None, false, kSaleKind, 2, 0, 0, "."},
+         3000, ""},
+        {"empty name", noName, "1", LineCheck::Refusal::EmptyName, false, kSaleKind, 1, 10, 0, ""},
+        {"price disabled", disabled, "1", LineCheck::Refusal::None, false, kSaleKind, 2, 0, 0, ""},
         {"amount as typed", typed, "2", LineCheck::Refusal::None, false, kSaleKind, 2, 500, 777,
-         "."},
+         ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -662,8 +662,12 @@ TEST_F(LineSaveTest, TheLinesProductsAreToldAfterTheCommit) {
 // A line's change compared with the line as it was brought into the row:
 // only the items the row holds otherwise than it showed them are written,
 // over the line as stored now, and one that another PC changed since is
-// refused by its caption with nothing written. The weight and the room name,
-// which the sales row does not show, keep what is stored.
+// refused by its caption with nothing written. A change of a figure
+// (quantity, price, amount, kind) compares every figure in every column
+// that stores it, so the amount stored is always one the clerk saw. What the
+// clerk left alone stays as stored: the weight and the room name, which the
+// sales row does not show, an empty size (never written as "." or refused
+// for another PC's) and a missing kind (never turned into a return).
 TEST_F(LineSaveTest, AChangeWritesTheClerksItemsOverTheLineAsStored) {
     insertProduct(c(), 1,
                   {{"JAEPUMNAME", QStringLiteral("사과")},
@@ -672,20 +676,42 @@ TEST_F(LineSaveTest, AChangeWritesTheClerksItemsOverTheLineAsStored) {
                    {"MAEIBDANGA", 60.0}});
     struct Case {
         const char* what;
+        const char* before;  // the line as stored when it is brought into the row
         std::function<void(LineInput&)> clerk;
         const char* other;    // another PC's change, committed before the press
-        const char* refused;  // the caption the refusal names; null: saved
+        const char* refused;  // the captions the refusal names; null: saved
         double quantity, price, amount;
         const char* remark;
+        const char* spec;
+        const char* kind;
     };
+    const auto quantity3 = [](LineInput& r) { r.quantity = 3; };
+    const auto price150 = [](LineInput& r) { r.price = 150; };
     const Case cases[] = {
-        {"the other PC's price stays under the clerk's quantity",
-         [](LineInput& r) { r.quantity = 3; }, "DANGA = 120, MAECHUL_MAEIB_HAP = 240", nullptr, 3,
-         120, 360, "처음"},
-        {"the same item", [](LineInput& r) { r.remark = QStringLiteral("이 PC"); },
-         "S_BIGO = '다른 PC'", "비고", 2, 100, 200, "다른 PC"},
-        {"an item the clerk left alone", [](LineInput& r) { r.price = 150; }, "S_BIGO = '다른 PC'",
-         nullptr, 2, 150, 300, "다른 PC"},
+        {"another PC's price under the clerk's quantity", nullptr, quantity3,
+         "DANGA = 120, MAECHUL_MAEIB_HAP = 240, PANMAEPAY = 240", "단가, 금액", 2, 120, 240, "처음",
+         ".", "매출"},
+        {"another PC's signed quantity alone, under the clerk's price", nullptr, price150,
+         "SURANG = 4", "수량", 4, 100, 200, "처음", ".", "매출"},
+        {"another PC's sold quantity alone", nullptr, price150, "MAECHUL_GIBUN_SURANG = 5", "수량",
+         2, 100, 200, "처음", ".", "매출"},
+        {"another PC's signed amount alone, under the clerk's quantity", nullptr, quantity3,
+         "PANMAEPAY = 250", "금액", 2, 100, 250, "처음", ".", "매출"},
+        {"another PC's kind under the clerk's price", nullptr, price150,
+         "SAEBU_GIBUN_NAME = '반입'", "구분", 2, 100, 200, "처음", ".", "반입"},
+        {"the same item", nullptr, [](LineInput& r) { r.remark = QStringLiteral("이 PC"); },
+         "S_BIGO = '다른 PC'", "비고", 2, 100, 200, "다른 PC", ".", "매출"},
+        {"an item the clerk left alone", nullptr, price150, "S_BIGO = '다른 PC'", nullptr, 2, 150,
+         300, "다른 PC", ".", "매출"},
+        {"an empty size stays empty", "S_GUGAEK = ''", quantity3, nullptr, nullptr, 3, 100, 300,
+         "처음", "", "매출"},
+        {"another PC's size over an empty one", "S_GUGAEK = ''", quantity3, "S_GUGAEK = '대'",
+         nullptr, 3, 100, 300, "처음", "대", "매출"},
+        {"a size typed over an empty one another PC filled", "S_GUGAEK = ''",
+         [](LineInput& r) { r.spec = QStringLiteral("소"); }, "S_GUGAEK = '대'", "규격", 2, 100,
+         200, "처음", "대", "매출"},
+        {"a line without a kind stays a sale", "SAEBU_GIBUN_NAME = NULL", price150, nullptr,
+         nullptr, 2, 150, 300, "처음", ".", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -694,6 +720,12 @@ TEST_F(LineSaveTest, AChangeWritesTheClerksItemsOverTheLineAsStored) {
         first.weight = 5;
         first.roomName = QStringLiteral("101호");
         const int line = save(LineAction::Append, first).lineKey;
+        const auto update = [&](const char* set) {
+            c().execute(QStringLiteral("UPDATE PANMAE SET %1 WHERE PANMAE_COUNT = ?")
+                            .arg(QString::fromUtf8(set)),
+                        {line});
+        };
+        if (k.before) update(k.before);
         const db::QueryResult read =
             c().select(QStringLiteral("SELECT * FROM PANMAE WHERE PANMAE_COUNT = ?"), {line});
         const LineColumn column = [&read](const QString& name) { return read.value(0, name); };
@@ -702,9 +734,9 @@ TEST_F(LineSaveTest, AChangeWritesTheClerksItemsOverTheLineAsStored) {
         // The sales row has no boxes of its own for these.
         asRead.shown.weight = 0;
         asRead.shown.roomName.clear();
-        c().execute(QStringLiteral("UPDATE PANMAE SET %1 WHERE PANMAE_COUNT = ?")
-                        .arg(QString::fromUtf8(k.other)),
-                    {line});
+        if (k.other) update(k.other);
+        const double stockBefore = productNumber(c(), 1, "CHANGGO_02");
+        const double movedBefore = lineNumber(c(), line, "SURANG");
 
         LineInput typed = asRead.shown;
         k.clerk(typed);
@@ -720,23 +752,33 @@ TEST_F(LineSaveTest, AChangeWritesTheClerksItemsOverTheLineAsStored) {
                 ADD_FAILURE() << "saved over the other PC's change";
             } catch (const db::ChangedSinceReadError& e) {
                 EXPECT_TRUE(e.isAbout(QStringLiteral("PANMAE"), line));
-                EXPECT_TRUE(e.userMessage().contains(QString::fromUtf8(k.refused)))
+                // The slip (no number yet: its date and kind) and the line,
+                // with the particle its name takes.
+                EXPECT_TRUE(e.userMessage().contains(QStringLiteral("이 창에서 2024-06-01 판매")))
                     << e.userMessage().toStdString();
-                EXPECT_EQ(e.storedValue(QStringLiteral("S_BIGO")).value_or(QVariant()).toString(),
-                          QStringLiteral("다른 PC"));
+                EXPECT_TRUE(e.userMessage().contains(QStringLiteral("세부자료(사과)를 고치는")))
+                    << e.userMessage().toStdString();
+                EXPECT_TRUE(e.userMessage().contains(
+                    QStringLiteral("같은 항목(%1)").arg(QString::fromUtf8(k.refused))))
+                    << e.userMessage().toStdString();
             }
+            EXPECT_EQ(productNumber(c(), 1, "CHANGGO_02"), stockBefore) << "written half";
         } else {
             EXPECT_EQ(saveSaleLine(c(), s).status, LineSaveResult::Status::Saved);
+            // The line's stock given back and taken again as it now stands
+            // (another PC's size takes it off the product).
+            const bool onProduct = lineNumber(c(), line, "JAEPUMCOUNT") == 1;
+            EXPECT_EQ(
+                productNumber(c(), 1, "CHANGGO_02"),
+                stockBefore + movedBefore - (onProduct ? lineNumber(c(), line, "SURANG") : 0));
         }
         EXPECT_EQ(lineNumber(c(), line, "SURANG"), k.quantity);
         EXPECT_EQ(lineNumber(c(), line, "DANGA"), k.price);
         EXPECT_EQ(lineNumber(c(), line, "PANMAEPAY"), k.amount);
         EXPECT_EQ(lineText(c(), line, "S_BIGO"), QString::fromUtf8(k.remark));
+        EXPECT_EQ(lineText(c(), line, "S_GUGAEK"), QString::fromUtf8(k.spec));
+        EXPECT_EQ(lineText(c(), line, "SAEBU_GIBUN_NAME"), QString::fromUtf8(k.kind));
         EXPECT_EQ(lineNumber(c(), line, "PANMAE_SURANG_2"), 5);
         EXPECT_EQ(lineText(c(), line, "S_BOX_DANWI"), QStringLiteral("101호"));
-        EXPECT_EQ(productNumber(c(), 1, "CHANGGO_02"),
-                  20 - c().scalar(QStringLiteral("SELECT SUM(SURANG) FROM PANMAE WHERE "
-                                                 "JAEPUMCOUNT = 1"))
-                           .toDouble());
     }
 }

@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "core/editrights.h"
 #include "core/money/saletotals.h"
@@ -318,7 +319,11 @@ TEST_F(SaleOpening, PaymentStopsWhenAnotherPcDeletedTheLineOrTheSlip) {
         other->execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT = ?"), {line});
         e->RzBitBtn12Click();
         EXPECT_EQ(payments, 1);
-        EXPECT_EQ(rec.messages.value(0), customers::hub::kLineGoneMessage);
+        // Told by the slip and the line as the editor names them.
+        EXPECT_TRUE(rec.messages.value(0).contains(QRegularExpression(
+            QStringLiteral("^\\[ 자료없음 \\] 2024-05-10 .+의 No \\d+ 세부자료.*[은는] 다른 PC에서 "
+                           "삭제되었습니다\\.$"))))
+            << rec.messages.value(0).toStdString();
         // The whole slip deleted there: nothing is paid either.
         other->execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 301"));
         other->execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 301"));

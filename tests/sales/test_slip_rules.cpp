@@ -153,12 +153,15 @@ TEST(SlipRules, ALineLoadsBackByItsKind) {
         {SlipFamily::Sale, "반입", -3, kReturnKind},
         {SlipFamily::Sale, "가공", 3, kSaleKind},  // a processing slip's goods going out
         {SlipFamily::Sale, "가입", -3, kReturnKind},
-        {SlipFamily::Sale, "", 3, kReturnKind},
+        // Stored without a kind: the family's own direction, by the quantity's sign.
+        {SlipFamily::Sale, "", 3, kSaleKind},
+        {SlipFamily::Sale, "", -3, kReturnKind},
         {SlipFamily::Purchase, "매입", 3, kPurchaseKind},
         {SlipFamily::Purchase, "매입", 0, kPurchaseKind},
         {SlipFamily::Purchase, "매입", -3, kPurchaseReturnKind},
         {SlipFamily::Purchase, "반출", 3, kPurchaseReturnKind},
-        {SlipFamily::Purchase, "", 3, kPurchaseReturnKind},
+        {SlipFamily::Purchase, "", 3, kPurchaseKind},
+        {SlipFamily::Purchase, "", -3, kPurchaseReturnKind},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rowKindOfLine(c.family, QString::fromUtf8(c.stored), c.quantity), c.row)

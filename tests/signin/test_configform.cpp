@@ -433,22 +433,32 @@ TEST(SettingsWindow, ShownOnlyBoxesLookReadOnlyAndTakeNoFocus) {
     EXPECT_GE(walked.size(), 2);
 }
 
-TEST(SettingsWindow, TheSameBitmapTwiceStoresNothingTheSecondTime) {
+// "올리기" compares the picture by its bytes, whatever the file's name: a file
+// redrawn under the same name is stored, the picture already stored writes
+// nothing (another PC holding the row is not even waited for), and a picture
+// cleared behind the window's back is stored again from the same file.
+TEST(SettingsWindow, ASealPictureIsComparedByItsBytesWhateverItsName) {
     configApp();
     test::PrivateConfigHome home;
     test::TestDb t;
     test::Messages messages;
     signInAdmin();
     const QString file = t.folder() + "/seal.bmp";
-    QImage image(40, 40, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(image.save(file, "BMP"));
+    const auto draw = [&file](Qt::GlobalColor colour) {
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(file, "BMP"));
+    };
+    draw(Qt::red);
     // The file dialog answers at once: a polled modal could be accepted before
     // its own loop starts and then never end.
     auto& asker = signin::TConfig_Form::openFileAsker();
     const auto realAsker = asker;
     asker = [&](QWidget*, const QString&) { return file; };
-    const auto restore = qScopeGuard([&] { asker = realAsker; });
+    const auto restore = qScopeGuard([&] {
+        asker = realAsker;
+        db::setSaveWaitHandler({});
+    });
     auto w = openSettings();
     w->ui->RzBitBtn3->click();
     auto stored = [&] {
@@ -456,13 +466,36 @@ TEST(SettingsWindow, TheSameBitmapTwiceStoresNothingTheSecondTime) {
     };
     EXPECT_EQ(stored(), fileBytes(file));
     EXPECT_FALSE(w->ui->Image1->pixmap().isNull());
-    // Cleared behind the window's back; the same file chosen again writes nothing.
+
+    // The same name, another picture.
+    draw(Qt::blue);
+    w->ui->RzBitBtn3->click();
+    EXPECT_EQ(stored(), fileBytes(file));
+    EXPECT_EQ(w->ui->Image1->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
+
+    // The same picture again: nothing is written, so a row another PC holds
+    // is not waited for.
+    auto other = t.secondConnection();
+    std::unique_ptr<db::Transaction> held = other->begin();
+    other->execute("UPDATE SYSUSER SET SAUPNO = SAUPNO", {}, held.get());
+    bool waited = false;
+    db::setSaveWaitHandler([&](db::SaveWait e) {
+        if (e != db::SaveWait::Begin || !held) return;
+        waited = true;
+        held->commit();
+        held.reset();
+    });
+    w->ui->RzBitBtn3->click();
+    db::setSaveWaitHandler({});
+    EXPECT_FALSE(waited) << "the same picture was written again";
+    if (held) held->rollback();
+    EXPECT_EQ(stored(), fileBytes(file));
+
+    // Cleared behind the window's back: the same file is stored again.
     t.conn().execute("UPDATE SYSUSER SET SYS_IMAGE_1 = NULL");
     w->ui->RzBitBtn3->click();
-    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(stored(), fileBytes(file));
     // The clear button empties a stored picture.
-    t.conn().execute("UPDATE SYSUSER SET SYS_IMAGE_1 = ?", {fileBytes(file)});
-    settings::reload();
     w->ui->RzBitBtn4->click();
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_TRUE(messages.shown.empty());

@@ -374,11 +374,12 @@ QString customerName() { return dataset("Go_Query1").text(QStringLiteral("GOGAEK
 }  // namespace
 
 hub::SlipConflict TMain_GoGaek_Form::bt_Top_BiGoClick() {
-    const hub::SlipConflict r = hub::checkSlipConflict(*DM1, hub::oldestFirst());
+    QString line;
+    const hub::SlipConflict r = hub::checkSlipConflict(*DM1, hub::oldestFirst(), &line);
     if (r == hub::SlipConflict::SlipGone)
         ui::showMessage(hub::kSlipGoneMessage, hub::kConflictTitle);
     else if (r == hub::SlipConflict::LineGone)
-        ui::showMessage(hub::kLineGoneMessage, hub::kConflictTitle);
+        ui::showMessage(hub::lineGoneMessage(line), hub::kConflictTitle);
     return r;
 }
 

@@ -462,6 +462,11 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // typed. False when the line is gone.
     bool showStoredLine(const db::ChangedSinceReadError& refusal, int lineKey);
     QWidget* rowBox(LineItem item) const;
+    // A line of this slip as a box names it, from its columns as read.
+    QString shownLine(const db::ColumnsAsRead& line) const;
+    // After a line's change was refused or found gone: the header's figures
+    // (totals, receivable) as stored, its typed edits kept.
+    void showStoredFigures();
     struct RowLine {
         int key = 0;
         LineAsRead asRead;

@@ -56,6 +56,24 @@ void SlipEditorBase::rereadHeader() {
     topBinder_->refresh();
 }
 
+void SlipEditorBase::showStoredFigures() {
+    if (!top_->isOpen() || top_->isEmpty()) return;
+    if (!top_->editing()) {
+        top_->refreshRow();
+    } else {
+        // The header's own edits stay; what the totals wrote shows as stored.
+        const db::QueryResult r = DM1->pFIBDatabase1->select(
+            QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {slipKey()});
+        if (!r.rows.empty())
+            for (const db::ColumnInfo& c : r.columns)
+                if (top_->hasField(c.name) &&
+                    db::sameStoredValue(top_->value(c.name), top_->oldValue(c.name)) &&
+                    !db::sameStoredValue(top_->value(c.name), r.value(0, c.name)))
+                    top_->setStoredValue(c.name, r.value(0, c.name));
+    }
+    topBinder_->refresh();
+}
+
 bool SlipEditorBase::relocateSlip(int key) {
     const bool found = customers::hub::relocateSlip(*DM1, key);
     topBinder_->refresh();
@@ -69,12 +87,13 @@ void SlipEditorBase::A_RzBitBtn11Click() {
 bool SlipEditorBase::slipStillThere() {
     try {
         if (const auto& check = customers::customerHub().slipStillThere) return check();
+        QString line;
         const customers::hub::SlipConflict r =
-            customers::hub::checkSlipConflict(*DM1, customers::hub::oldestFirst());
+            customers::hub::checkSlipConflict(*DM1, customers::hub::oldestFirst(), &line);
         if (r == customers::hub::SlipConflict::SlipGone)
             ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
         else if (r == customers::hub::SlipConflict::LineGone)
-            ui::showMessage(customers::hub::kLineGoneMessage, customers::hub::kConflictTitle);
+            ui::showMessage(customers::hub::lineGoneMessage(line), customers::hub::kConflictTitle);
         return r != customers::hub::SlipConflict::SlipGone &&
                r != customers::hub::SlipConflict::LineGone;
     } catch (const db::ChangedSinceReadError& refusal) {

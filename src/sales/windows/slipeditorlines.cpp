@@ -292,7 +292,6 @@ bool SlipEditorBase::saveLine(LineAction action) {
                 w_.SaeBu_GuBun_RzComboBox1->setCurrentText(chk.line.kind);
                 setNumber(w_.CurrencyEdit3, chk.line.quantity);
             }
-            if (chk.line.spec != w_.RzEdit3->text()) w_.RzEdit3->setText(chk.line.spec);
             settingRow_ = false;
             if (chk.refusal == LineCheck::Refusal::EmptyName) {
                 ui::showMessage(QStringLiteral("품명을 입력하세요."), QStringLiteral("자료입력"));
@@ -330,8 +329,10 @@ bool SlipEditorBase::saveLine(LineAction action) {
             r = saveSaleLine(*DM1->pFIBDatabase1, save);
         } catch (const db::ChangedSinceReadError& refusal) {
             if (!refusal.isAbout(QStringLiteral("PANMAE"), save.lineKey)) throw;
-            // The row shows what another PC stored before anything is pressed
-            // again; a line deleted since is told as gone.
+            // The row and the slip's figures show what another PC stored
+            // before anything is pressed again; a line deleted since is told
+            // as gone.
+            showStoredFigures();
             if (showStoredLine(refusal, save.lineKey)) throw;
             r.status = LineSaveResult::Status::LineGone;
         }
@@ -341,8 +342,10 @@ bool SlipEditorBase::saveLine(LineAction action) {
         }
         if (r.status == LineSaveResult::Status::LineGone) {
             rowLine_.reset();
-            ui::showMessage(db::rowGoneMessage(lineRecordName(lineAsRead.stored)),
-                            customers::hub::kConflictTitle);
+            // Named as the window read it, before the header is read again.
+            const QString gone = customers::hub::lineGoneMessage(shownLine(lineAsRead.stored));
+            showStoredFigures();
+            ui::showMessage(gone, customers::hub::kConflictTitle);
             RzBitBtn22Click();
             return false;
         }

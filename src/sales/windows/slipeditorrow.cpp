@@ -4,10 +4,13 @@
 // row showing the line as stored with the clerk's other changes kept.
 #include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "core/db/dataset.h"
+#include "core/db/sinceread.h"
+#include "core/shownnames.h"
 #include "sales/windows/slipeditorbase.h"
 
 namespace vimbo::sales {
@@ -47,12 +50,12 @@ QWidget* SlipEditorBase::rowBox(LineItem item) const {
 }
 
 bool SlipEditorBase::showStoredLine(const db::ChangedSinceReadError& refusal, int lineKey) {
-    // What the clerk changed and the other PC did not stays as typed.
+    // What the clerk changed and the other PC did not stays as typed, but
+    // for figures shown as stored with a refused one.
+    const std::vector<LineItem> stored = lineItemsShownStored(traits_.family, refusal.stored());
     std::vector<std::pair<QWidget*, QString>> kept;
     for (LineItem item : changedLineItems(traits_.family, inputRow(), currentLineAsRead().shown)) {
-        bool refused = false;
-        for (const auto& [column, value] : refusal.stored())
-            refused = refused || lineItemOfColumn(traits_.family, column) == item;
+        const bool refused = std::find(stored.begin(), stored.end(), item) != stored.end();
         QWidget* box = rowBox(item);
         if (refused || !box) continue;
         if (auto* edit = qobject_cast<QLineEdit*>(box)) kept.emplace_back(box, edit->text());
@@ -73,6 +76,16 @@ bool SlipEditorBase::showStoredLine(const db::ChangedSinceReadError& refusal, in
     }
     settingRow_ = false;
     return true;
+}
+
+QString SlipEditorBase::shownLine(const db::ColumnsAsRead& line) const {
+    const QString slip =
+        top_->isOpen() && !top_->isEmpty() ? top_->shownAs().recordName() : shownSlip({});
+    return shownSlipLine(slip, [&line](const QString& column) {
+        for (const auto& [c, v] : line)
+            if (c.compare(column, Qt::CaseInsensitive) == 0) return v;
+        return QVariant();
+    });
 }
 
 }  // namespace vimbo::sales

@@ -28,6 +28,7 @@
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
 #include "core/db/dberror.h"
+#include "core/db/sinceread.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/inifile.h"
@@ -585,11 +586,11 @@ TConfig_Form::OpenFileAsker& TConfig_Form::openFileAsker() {
 }
 
 QString TConfig_Form::chooseBitmap() {
-    const QString before = lastBitmap_;
-    const QString chosen = openFileAsker()(this, before);
+    // Empty when the dialog was cancelled; a file chosen again under the same
+    // name may hold another picture, so it counts as chosen.
+    const QString chosen = openFileAsker()(this, lastBitmap_);
     if (!chosen.isEmpty()) lastBitmap_ = chosen;
-    // The same file as before counts as nothing new chosen.
-    return lastBitmap_ == before ? QString() : lastBitmap_;
+    return chosen;
 }
 
 void TConfig_Form::RzBitBtn3Click() {
@@ -602,13 +603,19 @@ void TConfig_Form::RzBitBtn3Click() {
             ui::Icon::Warning);
         return;
     }
+    const QByteArray picture = f.readAll();
     db::Dataset* ds = company();
     if (ds->editing()) ds->post();
     ds->reopen();
     if (ds->isEmpty()) return;
+    // The picture stored is compared by its bytes: the same picture writes nothing.
+    if (db::sameStoredValue(ds->value(QStringLiteral("SYS_IMAGE_1")), picture)) {
+        showSeal();
+        return;
+    }
     ds->edit();
     try {
-        ds->setValue(QStringLiteral("SYS_IMAGE_1"), f.readAll());
+        ds->setValue(QStringLiteral("SYS_IMAGE_1"), picture);
         ds->post();
     } catch (...) {
         // A picture another PC stored meanwhile shows instead of the old one.
