@@ -194,12 +194,17 @@ TEST_F(ClaimRules, TheCeilingLateAcceptanceAndAnUnknownSerial) {
             << slow.ops().join(',').toStdString();
     }
     {
-        // The send is held past the ceiling and taken later.
-        EdiStandIn late({{"acceptLateMs", 1500}}, journal);
+        // The send is held past the ceiling, which comes once the send is in
+        // the service's hands, and taken when the test lets it.
+        const QString acceptNow = dir.path() + QStringLiteral("/accept-now");
+        EdiStandIn late({{"acceptOnFile", acceptNow}}, journal, false);
         ASSERT_TRUE(late.started());
+        test::GatedCeiling ceiling(late.port());
         ElectronicInvoice in = electronicConsolidation(c(), 2, {20, 21});
-        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait,
-                                                     false, QDeadlineTimer(600));
+        const IssueResult r =
+            issueElectronicInvoice(c(), shopAccount(), in, ceiling.agent().waiter(), false,
+                                   QDeadlineTimer(platform::kAgentCeilingMs));
+        ASSERT_TRUE(ceiling.agent().sendBegun());
         ASSERT_EQ(r.status, S::Unsettled) << r.message.toStdString();
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
         // Asked while the send is in hand: unknown, kept.
@@ -208,6 +213,7 @@ TEST_F(ClaimRules, TheCeilingLateAcceptanceAndAnUnknownSerial) {
         EXPECT_EQ(early.released, 0);
         EXPECT_EQ(early.left, 1);
         EXPECT_EQ(state(r.key), SendState::Unsettled);
+        QFile(acceptNow).open(QIODevice::WriteOnly);
         ASSERT_TRUE(waitFor([&] { return late.accepted().contains(r.serial); }));
         const SettleResult s = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
         EXPECT_EQ(s.accepted, 1);
@@ -474,11 +480,14 @@ TEST_F(ClaimRules, AnUnknownSerialIsReleasedOnlyWhenUnknownForAWhile) {
     const QString journal = dir.path() + QStringLiteral("/service.jsonl");
     auto other = h.t.secondConnection();
     {
-        EdiStandIn late({{"acceptLateMs", 2500}}, journal);
+        const QString acceptNow = dir.path() + QStringLiteral("/accept-now");
+        EdiStandIn late({{"acceptOnFile", acceptNow}}, journal, false);
         ASSERT_TRUE(late.started());
+        test::GatedCeiling ceiling(late.port());
         ElectronicInvoice in = electronicFrom(consolidated(c(), 1, true), 1);
-        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait,
-                                                     false, QDeadlineTimer(600));
+        const IssueResult r =
+            issueElectronicInvoice(c(), shopAccount(), in, ceiling.agent().waiter(), false,
+                                   QDeadlineTimer(platform::kAgentCeilingMs));
         ASSERT_EQ(r.status, S::Unsettled) << r.message.toStdString();
         ageClaim(r.serial);
         for (db::Connection* pc : {&c(), other.get()})
@@ -486,6 +495,7 @@ TEST_F(ClaimRules, AnUnknownSerialIsReleasedOnlyWhenUnknownForAWhile) {
                       0);
         EXPECT_EQ(unknownCount(r.serial), 2);
         EXPECT_EQ(state(r.key), SendState::Unsettled);
+        QFile(acceptNow).open(QIODevice::WriteOnly);
         ASSERT_TRUE(waitFor([&] { return late.accepted().contains(r.serial); }));
         EXPECT_EQ(settleUnsettledInvoices(*other, shopAccount(), platform::quietWait, 0).accepted,
                   1);
