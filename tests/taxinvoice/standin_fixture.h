@@ -41,10 +41,12 @@ class CeilingAtTheSend : public platform::LoopbackTaxAgent {
     platform::AgentWaiter waiter() {
         return [this](const std::function<bool()>& done, QDeadlineTimer limit) {
             while (!done() && !sendBegun_ && !limit.hasExpired()) QThread::msleep(5);
-            if (!done()) shut_ = true;
+            if (!done()) shut();
         };
     }
     bool sendBegun() const { return sendBegun_; }
+    // The caller's ceiling comes now (a waiter of the test's own).
+    void shut() { shut_ = true; }
 
   protected:
     bool ceilingCame() override { return shut_; }

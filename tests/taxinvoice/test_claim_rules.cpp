@@ -408,15 +408,18 @@ TEST_F(ClaimRules, TwoPcsSettlingTheSameClaimsCountWhatEachWrote) {
 // A send under way (younger than the stale time): the slip and [전송확인] say
 // the same; a stopped one the administrator may release, naming its serial.
 TEST_F(ClaimRules, ASendUnderWayAndTheAdministratorsRelease) {
-    EdiStandIn late({{"acceptLateMs", 60000}});
+    // The service holds the send; the caller's ceiling comes once it has
+    // looked while the send is in the service's hands.
+    EdiStandIn late({{"acceptOnFile", dir.path() + QStringLiteral("/never")}}, {}, false);
     ASSERT_TRUE(late.started());
+    test::GatedCeiling ceiling(late.port());
     QString slipSays, settleSays;
     int young = -1, open = -1;
     bool looked = false;
     // Looks once the send is in the service's hands, as another press would.
     platform::AgentWaiter peek = [&](const std::function<bool()>& done, QDeadlineTimer d) {
-        while (!done() && !d.hasExpired()) {
-            if (!looked && late.ops().contains(QStringLiteral("SmAddTax"))) {
+        while (!done() && !d.hasExpired() && !looked) {
+            if (ceiling.agent().sendBegun()) {
                 looked = true;
                 ElectronicInvoice again = filledFrom(c(), electronic(1, false, 10));
                 slipSays =
@@ -427,10 +430,11 @@ TEST_F(ClaimRules, ASendUnderWayAndTheAdministratorsRelease) {
             }
             QThread::msleep(10);
         }
+        if (!done()) ceiling.agent().shut();
     };
     ElectronicInvoice in = filledFrom(c(), electronic(1, false, 10));
-    const IssueResult r =
-        issueElectronicInvoice(c(), shopAccount(), in, peek, false, QDeadlineTimer(1500));
+    const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, peek, false,
+                                                 QDeadlineTimer(platform::kAgentCeilingMs));
     ASSERT_TRUE(looked);
     EXPECT_TRUE(slipSays.startsWith(QStringLiteral("[ 전송중 ]"))) << slipSays.toStdString();
     EXPECT_TRUE(slipSays.contains(r.serial));
