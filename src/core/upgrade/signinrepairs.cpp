@@ -49,7 +49,7 @@ void refreshStatistics(Runner& r) {
         r.progress(Kind::WaitShow, QStringLiteral("잠시만 기다려주세요."));
         schema::computeIndexStatistics(r.conn());
         r.progress(Kind::WaitClose);
-    } catch (const db::DbError&) {
+    } catch (const std::exception&) {
         r.progress(Kind::WaitClose);
     }
 }
