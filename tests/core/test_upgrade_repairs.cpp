@@ -9,7 +9,9 @@
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/schema/schema.h"
+#include "core/schema/statistics.h"
 #include "core/session.h"
+#include "core/slips/releasedrecord.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/steps.h"
 #include "core/upgrade/upgraderunner.h"
@@ -1061,6 +1063,15 @@ TEST(SignInRepairs, OwnStepOfVersionNineteenRecordsTheCardPaymentsStandingInvoic
                         "'UPGRADE_REPAIR_INVOICES'")
                   .toInt(),
               up::detail::marks::kCardsRecorded);
+    // The invoices are found by the key their slips carry, not by reading
+    // every slip.
+    for (int statistics = 0; statistics < 2; ++statistics) {
+        if (statistics) vimbo::schema::computeIndexStatistics(*c);
+        const QString plan = c->plan(slips::coveringInvoiceKeysSql());
+        EXPECT_TRUE(plan.contains(QStringLiteral("IDX_PANMAETOP_COVERING")) &&
+                    !plan.contains(QStringLiteral("NATURAL")))
+            << plan.toStdString();
+    }
     // Once: a later sign-in passes the invoices over, what was left as it was too.
     c->execute("UPDATE PANMAETOP SET NCACHE = 5000 WHERE PANMAE_TOP_COUNT = 45");
     EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);

@@ -701,6 +701,11 @@ CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QS
     return out;
 }
 
+QString coveringInvoiceKeysSql() {
+    return QStringLiteral(
+        "SELECT DISTINCT S.SAEGUM_PRINT_INT FROM PANMAETOP S WHERE S.SAEGUM_PRINT_INT > 0");
+}
+
 bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoiceKey,
                           QString* unexplained) {
     if (cardsTakenOff(conn, &tr, invoiceKey)) return false;

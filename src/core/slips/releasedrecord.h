@@ -166,6 +166,10 @@ CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QS
 // says what no longer adds up; otherwise it is left as it was.
 bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoiceKey,
                           QString* unexplained = nullptr);
+// The keys every covered slip carries, each once: the invoices that cover any
+// slip, found through the slips' index of that key, so a shop without
+// invoices reads none of its slips.
+QString coveringInvoiceKeysSql();
 
 // A slip a take-back frees that a standing accepted electronic invoice names
 // (a late acceptance stood it again while another invoice held the slip) and

@@ -1066,9 +1066,7 @@ void recordEarlierCardsTakenOff(Runner& r) {
               [&](db::Transaction& tr, const std::function<void(int, int)>& meter) {
                   std::vector<int> keys;
                   for (const db::Row& row :
-                       c.select(QStringLiteral("SELECT DISTINCT S.SAEGUM_PRINT_INT FROM PANMAETOP "
-                                               "S WHERE S.SAEGUM_PRINT_INT > 0"),
-                                {}, &tr)
+                       c.select(slips::coveringInvoiceKeysSql(), {}, &tr)
                            .rows)
                       keys.push_back(row[0].toInt());
                   std::vector<int> invoices;
