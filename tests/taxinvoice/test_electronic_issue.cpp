@@ -475,8 +475,7 @@ TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
     EdiStandIn standIn;
     ASSERT_TRUE(standIn.started());
     // The form and account checks in order; the own account's data opens the
-    // administrator window.
-    // On one PC the company's settings open, with a server its administrator's window.
+    // company's settings in every mode.
     int administrator = 0, settingsWindow = 0;
     const std::pair<const char*, int*> targets[] = {{"TPass_ToTal_Form", &administrator},
                                                     {"TConfig_Form", &settingsWindow}};
@@ -538,9 +537,10 @@ TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
                 f.ui->RzBitBtn10->click();
             });
             EXPECT_EQ(rec.messages.value(0), QString::fromUtf8(c.message));
-            const bool single = session().mode == QStringLiteral("단일 제품");
-            EXPECT_EQ(settingsWindow, c.opensAdministrator && single ? 1 : 0) << mode;
-            EXPECT_EQ(administrator, c.opensAdministrator && !single ? 1 : 0) << mode;
+            // Where the company's data is typed, with a server too; never
+            // the server administrator's window, which has none of it.
+            EXPECT_EQ(settingsWindow, c.opensAdministrator ? 1 : 0) << mode;
+            EXPECT_EQ(administrator, 0) << mode;
         }
         session().mode = QStringLiteral("단일 제품");
         if (c.company) store(before);
