@@ -15,6 +15,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <cmath>
@@ -24,6 +25,7 @@
 #include "core/test_stock_rows.h"
 #include "purchase_fixture.h"
 #include "sales/linesave.h"
+#include "sales/slipclose.h"
 #include "sales/windows/slipeditorbase.h"
 #include "support/otherpc.h"
 
@@ -515,5 +517,39 @@ TEST_P(CloseOverAGoneLine, SavesTheSlipAndTheCustomerAndNamesTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(Editors, CloseOverAGoneLine,
                          testing::Combine(testing::Values(Editor::Sale, Editor::Purchase),
+                                          testing::Values(When::BeforePress)),
+                         paramName);
+
+// A VAT mode chosen over another PC's choice is refused: the box shows the
+// mode that PC stored, and the header its totals and receivable as stored.
+class VatModeOtherPc : public LineChangeOtherPc {};
+
+TEST_P(VatModeOtherPc, ARefusedChoiceShowsTheStoredModeAndFigures) {
+    test::OtherPc other(h.t);
+    inEditor([&](sales::SlipEditorBase* e) {
+        auto* added = e->findChild<QRadioButton*>(QStringLiteral("RzComboBox1_1"));
+        auto* included = e->findChild<QRadioButton*>(QStringLiteral("RzComboBox1_2"));
+        ASSERT_TRUE(added && included);
+        other.commit([&](db::Connection& c, db::Transaction&) {
+            sales::changeVatMode(c, kSlip, fam.family, QStringLiteral("세별도"));
+        });
+        rec.messages.clear();
+        included->click();
+        ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('\n').toStdString();
+        EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("부가세구분")))
+            << rec.messages[0].toStdString();
+        EXPECT_TRUE(added->isChecked());
+        ASSERT_EQ(h.conn()
+                      .scalar(QStringLiteral("SELECT TOPGITAS3 FROM PANMAETOP WHERE "
+                                             "PANMAE_TOP_COUNT = ?"),
+                              {kSlip})
+                      .toString(),
+                  QStringLiteral("세별도"));
+        expectStoredFigures(e);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, VatModeOtherPc,
+                         testing::Combine(testing::Values(Editor::Sale),
                                           testing::Values(When::BeforePress)),
                          paramName);

@@ -125,6 +125,14 @@ bool SlipEditorBase::showStoredValues(const std::exception& e) {
         const QSignalBlocker quiet(w_.RzComboBox1);
         w_.RzComboBox1->setItemIndex(vatKindIndex(top_->text(QStringLiteral("TOPGITAS3"))));
     }
+    // The other PC's change moved the totals and the receivable as well.
+    if (refusal->isAbout(QStringLiteral("PANMAETOP"), slipKey())) {
+        try {
+            showStoredFigures();
+        } catch (const std::exception&) {
+            // The refusal is what the clerk is told; the figures come with the next read.
+        }
+    }
     return true;
 }
 
@@ -168,6 +176,11 @@ void SlipEditorBase::RzComboBox1Click() {
             // Not changed (an invoice holds the slip, another PC held it past
             // the wait): the box shows the mode the slip holds.
             const QString stored = showStoredVatMode(key, modeAsRead);
+            try {
+                showStoredFigures();
+            } catch (const std::exception&) {
+                // Told below; the figures come with the next read.
+            }
             if (!db::gaveUpWaiting(e)) throw;
             // The other typing stays; the choice does not, and the box says so.
             ui::showCurrentErrorAs(
