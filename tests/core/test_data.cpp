@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/db/codec.h"
-#include "core/dm1.h"
 #include "core/db/rowsort.h"
+#include "core/dm1.h"
 #include "core/shownnames.h"
 #include "support/testdb.h"
 
@@ -435,8 +435,10 @@ TEST(DataLayer, ARefusedParameterIsNamedByItsCaption) {
     } cases[] = {
         {"UPDATE PANMAETOP SET GITANAME1 = ? WHERE PANMAE_TOP_COUNT = ?", {tooLong, 1}, "참고사항"},
         {"UPDATE PANMAETOP SET GITANAME2 = ?, GITANAME1 = ? WHERE PANMAE_TOP_COUNT = 1",
-         {QStringLiteral("짧은 메모"), noForm}, "참고사항"},
-        {"INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GITANAME2) VALUES (?, ?)", {7, noForm},
+         {QStringLiteral("짧은 메모"), noForm},
+         "참고사항"},
+        {"INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GITANAME2) VALUES (?, ?)",
+         {7, noForm},
          "전표메모"},
         {"UPDATE GOGAEK SET MEMOTOP = 'x' WHERE GITA1 = ?", {noForm}, "참고사항"},
         {"SELECT COUNT(*) FROM PANMAETOP WHERE UPPER(GITANAME1) = UPPER(?)", {noForm}, "입력값"},

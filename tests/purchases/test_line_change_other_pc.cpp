@@ -15,8 +15,8 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <cmath>
 #include <functional>
@@ -496,7 +496,8 @@ TEST_P(CloseOverAGoneLine, SavesTheSlipAndTheCustomerAndNamesTheLine) {
     ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('\n').toStdString();
     const QString& told = rec.messages[0];
     EXPECT_TRUE(told.startsWith(QStringLiteral("[ 자료없음 ]"))) << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("의 No 6 세부자료(볼트)는 다른 PC에서 삭제되었습니다")))
+    EXPECT_TRUE(
+        told.contains(QStringLiteral("의 No 6 세부자료(볼트)는 다른 PC에서 삭제되었습니다")))
         << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("전표 내용(전표메모)은 저장했습니다")))
         << told.toStdString();

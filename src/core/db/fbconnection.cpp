@@ -580,7 +580,8 @@ std::pair<QString, QString> parameterColumn(const QString& sql, unsigned i) {
 
 // How a refusal names parameter i: the caption windows give its column, or
 // what the engine calls it, or a plain word.
-QString parameterTitle(const std::function<QString()>& sql, IMessageMetadata* described, unsigned i) {
+QString parameterTitle(const std::function<QString()>& sql, IMessageMetadata* described,
+                       unsigned i) {
     Status st;
     const char* field = described->getField(&st, i);
     const char* relation = described->getRelation(&st, i);
@@ -590,8 +591,9 @@ QString parameterTitle(const std::function<QString()>& sql, IMessageMetadata* de
     else
         column = parameterColumn(sql ? sql() : QString(), i);
     if (!column.second.isEmpty()) {
-        const QString title =
-            column.first.isEmpty() ? QString() : namedRecord(column.first, {}).titleOf(column.second);
+        const QString title = column.first.isEmpty()
+                                  ? QString()
+                                  : namedRecord(column.first, {}).titleOf(column.second);
         if (!title.isEmpty()) return title;
         if (field && *field) return column.second;
     }
@@ -613,8 +615,8 @@ void refuseLongText(const std::function<QString()>& sql, IMessageMetadata* descr
 }
 
 // Text for parameter i, refused by its caption when it has no cp949 form.
-QByteArray parameterText(const std::function<QString()>& sql, IMessageMetadata* described, unsigned i,
-                         const QString& text) {
+QByteArray parameterText(const std::function<QString()>& sql, IMessageMetadata* described,
+                         unsigned i, const QString& text) {
     try {
         return codec::toCp949(text);
     } catch (const codec::EncodingError&) {
@@ -652,8 +654,9 @@ FbRef<IMessageMetadata> bindParams(Connection& conn, Transaction& tr, IMessageMe
         }
         const int typeId = v.metaType().id();
         if (typeId == QMetaType::QByteArray || typeId == QMetaType::QString) {
-            pl.bytes = typeId == QMetaType::QByteArray ? v.toByteArray()
-                                                       : parameterText(sql, described, i, v.toString());
+            pl.bytes = typeId == QMetaType::QByteArray
+                           ? v.toByteArray()
+                           : parameterText(sql, described, i, v.toString());
             if (target == SQL_BLOB) {
                 pl.kind = Plan::Blob;
                 b->setType(&st, i, SQL_BLOB + 1);
@@ -1202,7 +1205,8 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params&
     fbCall(*this, [&] {
         Status st;
         std::vector<unsigned char> inBuf;
-        FbRef<IMessageMetadata> inMeta = bindParams(*this, *tr, p.inMeta, params, inBuf, [&sql] { return sql; });
+        FbRef<IMessageMetadata> inMeta =
+            bindParams(*this, *tr, p.inMeta, params, inBuf, [&sql] { return sql; });
         c->outMeta_ = p.outMeta;
         p.outMeta->addRef();
         c->columns_ = p.columns;
@@ -1234,7 +1238,8 @@ void Connection::forEachRaw(const QString& sql, const Params& params, Transactio
     fbCall(*this, [&] {
         Status st;
         std::vector<unsigned char> inBuf;
-        FbRef<IMessageMetadata> inMeta = bindParams(*this, tr, p.inMeta, params, inBuf, [&sql] { return sql; });
+        FbRef<IMessageMetadata> inMeta =
+            bindParams(*this, tr, p.inMeta, params, inBuf, [&sql] { return sql; });
         RawRow row;
         for (unsigned i = 0; i < p.columns.size(); ++i) {
             RawRow::Slot s;

@@ -475,8 +475,8 @@ void TPanMae_Hang_Form::FormCloseQuery() {
 
 void TPanMae_Hang_Form::focusRefused(const std::exception& e) {
     const auto* refusal = dynamic_cast<const Error*>(&e);
-    if (refusal && refusal->field() == itemTitle(QStringLiteral("PANMAETOP"),
-                                                 QStringLiteral("GITANAME1")))
+    if (refusal &&
+        refusal->field() == itemTitle(QStringLiteral("PANMAETOP"), QStringLiteral("GITANAME1")))
         ui_->RzDBEdit1->setFocus();
 }
 

@@ -64,9 +64,9 @@ bool hasRow(const db::Dataset* ds) { return ds && ds->isOpen() && !ds->isEmpty()
 // server administrator's window has none of them).
 void openOwnSettings(QWidget* parent) {
     const bool filled = !settings::company(QStringLiteral("SAUPNO")).trimmed().isEmpty();
-    if (QWidget* w = openWindow(QStringLiteral("TConfig_Form"), parent,
-                                {{QStringLiteral("businessNumberLocked"), filled},
-                                 {QStringLiteral("page"), 0}}))
+    if (QWidget* w = openWindow(
+            QStringLiteral("TConfig_Form"), parent,
+            {{QStringLiteral("businessNumberLocked"), filled}, {QStringLiteral("page"), 0}}))
         ui::execModal(w);
 }
 
