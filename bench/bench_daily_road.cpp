@@ -21,6 +21,7 @@
 
 #include <QElapsedTimer>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "core/db/dataset.h"
@@ -332,6 +333,27 @@ BENCHMARK(BM_DailyRoad)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// What a look costs, ten looks measured and divided: the database's and the
+// attachment's page writes and the transactions started. Each counter read
+// is a transaction of its own: what the reads cost with nothing between
+// them is taken off.
+struct LookCost {
+    double dbPageWrites = 0, pageWrites = 0, transactions = 0;
+};
+LookCost lookCost(db::Connection& c, const std::function<void()>& look) {
+    auto tenOf = [&c](const std::function<void()>& f) {
+        const bench::IoCounters a = bench::databaseCounters(c);
+        const qint64 aw = bench::attachmentPageWrites(c);
+        for (int i = 0; i < 10; ++i) f();
+        const bench::IoCounters b = bench::databaseCounters(c);
+        const qint64 bw = bench::attachmentPageWrites(c);
+        return std::tuple{b.pageWrites - a.pageWrites, bw - aw, b.transactions - a.transactions};
+    };
+    const auto [baseDb, baseAtt, baseTr] = tenOf([] {});
+    const auto [db, att, tr] = tenOf(look);
+    return {double(db - baseDb) / 10, double(att - baseAtt) / 10, double(tr - baseTr) / 10};
+}
+
 // The look-up of what is due after this program walked every customer once
 // (each one's newest slip marked due, as a day of saves whose closes never
 // ran leaves them), in the connection's read-only transaction: the pages it
@@ -370,19 +392,14 @@ void BM_DueLookUpAfterWalks(benchmark::State& state) {
             c.select(sql, {}, tr.get());
             tr->commit();
         });
-        const qint64 w0 = bench::attachmentPageWrites(c);
-        const qint64 d0 = bench::databasePageWrites(c);
-        const qint64 t0 = bench::transactionsStarted(c);
-        const qint64 base = bench::transactionsStarted(c) - t0;
-        const qint64 t1 = bench::transactionsStarted(c);
-        for (int i = 0; i < 10; ++i) {
+        const LookCost cost = lookCost(c, [&] {
             money::customersDue(c);
             money::balanceDue(c, kBusy);
             money::walkShownBalance(c, kBusy);
-        }
-        started = double(bench::transactionsStarted(c) - t1 - base) / 10;
-        writes = double(bench::attachmentPageWrites(c) - w0) / 10;
-        dbWrites = double(bench::databasePageWrites(c) - d0) / 10;
+        });
+        started = cost.transactions;
+        writes = cost.pageWrites;
+        dbWrites = cost.dbPageWrites;
         state.ResumeTiming();
     }
     state.counters["customers_walked"] = walked;
@@ -423,23 +440,28 @@ DueShop& dueShop() {
 
 // The first list after `customers` customers became due from their first
 // slip (an import or a repair of their oldest slips: every one of their 200
-// balances moves): the walks the list runs first, committed
-// kShownWalkStep customers to a transaction with the meter. Time, the
-// transactions they start (transactions), the database's page writes
-// (page_writes) and the customers walked; then the look-up the next list
-// runs (after_due_fetches, after_page_writes: 0).
+// balances moves): what the list runs first, with the meter: the walks of
+// kShownWalkStep customers written, a transaction each, the others' computed
+// and shown, left due for the next lists (left_due). Time, the transactions
+// started (transactions), the database's page writes (page_writes) and the
+// customers walked; then the look-up the next list runs (after_due_fetches,
+// after_page_writes: 0).
 void BM_ListAfterManyDue(benchmark::State& state) {
     DueShop& w = dueShop();
     db::Connection& c = w.db.conn();
     for (const char* name : {"PanTop_Query1", "Go_Query1"})
         w.db.dm().dataset(QLatin1String(name))->close();
     const int customers = int(state.range(0));
-    int walked = 0, steps = 0;
+    int walked = 0, steps = 0, leftDue = 0;
     bench::IoCounters before, after;
-    qint64 afterFetches = 0, afterWrites = 0;
+    qint64 afterFetches = 0;
+    double afterWrites = 0;
     double delta = 1;
     for (auto _ : state) {
         state.PauseTiming();
+        // Every walk written before the customers become due.
+        for (int i = 0; i < 10 && !money::customersDue(c).empty(); ++i)
+            money::walkShownBalances(c, false);
         delta = -delta;
         c.execute(QStringLiteral("UPDATE PANMAETOP T SET T.MISUPAY = COALESCE(T.MISUPAY, 0) + ? "
                                  "WHERE T.GOGAEKCOUNT <= ? AND T.PANMAE_TOP_COUNT = (SELECT "
@@ -452,20 +474,20 @@ void BM_ListAfterManyDue(benchmark::State& state) {
         walked = money::walkShownBalances(c, true, [&](int, int) { ++steps; });
         state.PauseTiming();
         after = bench::databaseCounters(c);
+        leftDue = int(money::customersDue(c).size());
         const qint64 f = bench::attachmentPageFetches(c);
         money::customersDue(c);
         afterFetches = bench::attachmentPageFetches(c) - f;
-        const qint64 pw = bench::attachmentPageWrites(c);
-        money::customersDue(c);
-        afterWrites = bench::attachmentPageWrites(c) - pw;
+        afterWrites = lookCost(c, [&] { money::customersDue(c); }).dbPageWrites;
         state.ResumeTiming();
     }
     state.counters["customers_walked"] = walked;
     state.counters["meter_steps"] = steps;
+    state.counters["left_due"] = leftDue;
     state.counters["transactions"] = double(after.transactions - before.transactions - 1);
     state.counters["page_writes"] = double(after.pageWrites - before.pageWrites);
     state.counters["after_due_fetches"] = double(afterFetches);
-    state.counters["after_page_writes"] = double(afterWrites);
+    state.counters["after_page_writes"] = afterWrites;
 }
 BENCHMARK(BM_ListAfterManyDue)
     ->ArgName("customers")

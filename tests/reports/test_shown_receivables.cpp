@@ -531,12 +531,14 @@ TEST_F(ShownReceivables, ListsFilterAndOrderByTheFigureTheyShow) {
     EXPECT_EQ(perCustomer(receivables(c, april, {}, {}), "TOTALMISUPAY"), listed);
 }
 
-// Many customers due, one of them held by another PC: the others are walked
-// and written in steps, the held one shown by its walk and written nowhere,
-// its marks left for its next writer.
-TEST_F(ShownReceivables, ManyCustomersDueWithOneHeldWalkTheOthers) {
+// Many customers due, one of them held by another PC: a list writes the
+// walks of the first few, shows every other's walk computed from what is
+// committed and leaves it due; the next lists write on, the held one once
+// it is free.
+TEST_F(ShownReceivables, ManyCustomersDueAreShownAtOnceAndWrittenByTheNextLists) {
     db::Connection& c = h.conn();
     const int many = money::kShownWalkStep * 2 + 3;
+    auto owed = [](int customer) { return 3.0 * (1000 + customer - 100); };
     for (int i = 0; i < many; ++i) {
         const int customer = 100 + i;
         h.addCustomer(customer, QStringLiteral("상회%1").arg(customer));
@@ -546,24 +548,31 @@ TEST_F(ShownReceivables, ManyCustomersDueWithOneHeldWalkTheOthers) {
                                      "VALUES (?, ?, 5, '판 매', '거래', ?, ?)"),
                       {10000 + i * 10 + n, customer, QDate(2024, 5, 10 + n), 1000 + i});
     }
-    const int heldOne = 100 + money::kShownWalkStep + 2;
+    const int heldOne = 102;
     std::unique_ptr<db::Connection> other = h.t.secondConnection();
     auto held = other->begin();
     other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK"),
                   {heldOne}, held.get());
     EXPECT_EQ(money::walkShownBalances(c), many);
+    // The customer list as it reads, after its walks.
+    const Shown listed = perCustomer(
+        c.select(QStringLiteral("SELECT GOGAEKCOUNT, TOTALMISUPAY FROM GOGAEK")), "TOTALMISUPAY");
     for (int i = 0; i < many; ++i) {
         const int customer = 100 + i;
         SCOPED_TRACE(customer);
-        const double owed = 3.0 * (1000 + i);
-        EXPECT_EQ(money::shownTotal(c, customer, storedNow(c, customer)), owed);
-        EXPECT_EQ(storedNow(c, customer), customer == heldOne ? 0 : owed);
-        EXPECT_EQ(money::balanceDue(c, customer), customer == heldOne);
+        const bool written = i < money::kShownWalkStep && customer != heldOne;
+        EXPECT_EQ(listed.at(customer), owed(customer));
+        EXPECT_EQ(storedNow(c, customer), written ? owed(customer) : 0);
+        EXPECT_EQ(money::balanceDue(c, customer), !written);
     }
     held->rollback();
-    EXPECT_EQ(money::walkShownBalances(c), 1);
-    EXPECT_EQ(storedNow(c, heldOne), 3.0 * (1000 + heldOne - 100));
-    EXPECT_TRUE(money::customersDue(c).empty());
+    int lists = 1;
+    while (!money::customersDue(c).empty() && lists < 10) {
+        money::walkShownBalances(c);
+        ++lists;
+    }
+    EXPECT_EQ(lists, 3);
+    for (int i = 0; i < many; ++i) EXPECT_EQ(storedNow(c, 100 + i), owed(100 + i)) << 100 + i;
 }
 
 // A list read inside a caller's transaction leaves the walk to the caller:

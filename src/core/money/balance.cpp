@@ -1021,91 +1021,29 @@ void setShownWalksProgress(std::function<ProgressFn(int customers)> open) {
     shownWalksProgress() = std::move(open);
 }
 
-namespace {
-
-// The walks of what is due for a screen, for several customers in one
-// transaction that never waits: each customer's walk is undone alone (to a
-// savepoint) when another PC holds any of its rows, and then computed from
-// what is committed and kept, as walkForShowing does for one. each is told
-// of every customer walked.
-std::vector<ShownWalk> walkStepForShowing(db::Connection& conn, const std::vector<int>& keys,
-                                          const std::function<void()>& each) {
-    std::vector<ShownWalk> out(keys.size(), ShownWalk::Written);
-    std::vector<bool> held(keys.size(), false);
-    CollectMarksLater marks(conn);
-    std::unique_ptr<db::Transaction> tr;
-    size_t told = 0;
-    try {
-        db::TxOptions nowait;
-        nowait.wait = false;
-        tr = conn.begin(nowait);
-        for (size_t i = 0; i < keys.size(); ++i) {
-            bool written = false;
-            for (int attempt = 0; attempt < 3 && !written; ++attempt) {
-                conn.execute(QStringLiteral("SAVEPOINT SHOWN_WALK"), {}, tr.get());
-                try {
-                    recomputeCustomerBalanceFrom(conn, *tr, keys[i], std::vector<BalanceStart>{});
-                    written = true;
-                } catch (const db::LostConnectionError&) {
-                    throw;
-                } catch (const db::DbError& e) {
-                    conn.execute(QStringLiteral("ROLLBACK TO SAVEPOINT SHOWN_WALK"), {}, tr.get());
-                    // A row erased under it is read again at once; anything
-                    // else held or refused leaves the writing to the
-                    // customer's next save.
-                    if (dynamic_cast<const db::UpdateConflictError*>(&e)) break;
-                    if (db::erasedUnderIt(e)) continue;
-                    qWarning("a shown walk was not written: %s", qUtf8Printable(e.engineText()));
-                    break;
-                }
-            }
-            held[i] = !written;
-            ++told;
-            if (each) each();
-        }
-        tr->commit();
-    } catch (const db::LostConnectionError&) {
-        throw;
-    } catch (const db::DbError&) {
-        // The step as a whole did not go: each customer alone, as for one.
-        if (tr) db::detail::rollbackQuietly(*tr);
-        for (size_t i = 0; i < keys.size(); ++i) {
-            out[i] = walkForShowing(conn, keys[i]);
-            if (i >= told && each) each();
-        }
-        return out;
-    }
-    marks.collect();
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (held[i])
-            out[i] = keepShown(conn, keys[i], computeShown(conn, keys[i])) ? ShownWalk::Held
-                                                                             : ShownWalk::HeldAsBefore;
-    return out;
-}
-
-}  // namespace
-
 int walkShownBalances(db::Connection& conn, bool announce, const ProgressFn& callerProgress) {
     const std::vector<int> keys = customersDue(conn);
     forgetShownBut(conn, keys);
     ProgressFn progress = callerProgress;
     if (!progress && int(keys.size()) >= kShownWalksProgressFrom && shownWalksProgress())
         progress = shownWalksProgress()(int(keys.size()));
+    // The first kShownWalkStep customers are written, a transaction each; the
+    // rest are shown by their walk computed from what is committed and
+    // written by the next lists or their next save: a list after many
+    // customers became due shows without waiting for all their walks.
+    CollectMarksLater marks(conn);
     int walked = 0;
-    // A few customers to a transaction: one commit for them, and never more
-    // than a step's work lost to a failure.
-    for (size_t at = 0; at < keys.size(); at += size_t(kShownWalkStep)) {
-        const std::vector<int> step(
-            keys.begin() + long(at),
-            keys.begin() + long(std::min(keys.size(), at + size_t(kShownWalkStep))));
-        const std::vector<ShownWalk> done = walkStepForShowing(conn, step, [&] {
-            ++walked;
-            if (progress) progress(walked, int(keys.size()));
-        });
-        for (size_t i = 0; i < step.size(); ++i)
-            if (announce && done[i] != ShownWalk::HeldAsBefore)
-                announceCustomerChanges(step[i], false);
+    for (int key : keys) {
+        const ShownWalk w =
+            walked < kShownWalkStep
+                ? walkForShowing(conn, key)
+                : (keepShown(conn, key, computeShown(conn, key)) ? ShownWalk::Held
+                                                                 : ShownWalk::HeldAsBefore);
+        ++walked;
+        if (announce && w != ShownWalk::HeldAsBefore) announceCustomerChanges(key, false);
+        if (progress) progress(walked, int(keys.size()));
     }
+    marks.collect();
     return walked;
 }
 

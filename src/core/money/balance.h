@@ -129,13 +129,15 @@ std::vector<int> customersDue(db::Connection& conn);
 // What every place that shows many customers' receivables at once (the
 // customer list and picker, the totals and ledgers of many customers, the
 // invoice batch) runs before it reads: walkShownBalance for each customer
-// with something due, kShownWalkStep to a transaction, none waiting (a
-// customer another PC holds is undone alone and shown). With announce, each
+// with something due, none waiting; beyond the first kShownWalkStep, each
+// customer's walk is computed and shown as for a held one, its writing left
+// to the next lists or its next save. With announce, each
 // walked customer's change is told; a dataset opening runs it without, as it
 // is about to read them anyway. Returns the number of customers walked,
 // written or shown.
 int walkShownBalances(db::Connection& conn, bool announce = true, const ProgressFn& progress = {});
-// Customers walked to one transaction by walkShownBalances.
+// Customers whose walks walkShownBalances writes at most, one transaction
+// each; it shows the others' walks, computed, and leaves them due.
 inline constexpr int kShownWalkStep = 10;
 // From this many customers due on, walkShownBalances without a progress of
 // its caller's shows the program's progress window (setShownWalksProgress).
