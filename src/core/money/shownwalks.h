@@ -3,9 +3,13 @@
 // needs never waits: when the customer's row or one of its slips is held, the
 // walk is computed from what is committed and not written (its marks stay
 // for whoever holds the customer next), and what it gives is kept here, per
-// connection, until a later walk of that customer writes or finds nothing
-// due. Every select in a read-only transaction on that connection then shows
-// those figures in place of the stored ones (db::Connection::onReadResult):
+// connection, until a walk of that customer is written (by this PC: at its
+// commit) or finds nothing due, and looked at again as soon as anyone commits
+// the customer's row (the hold is over). A list that finds many customers
+// due keeps the walks of those beyond the few it writes the same way
+// (walkShownBalances). Every select in a read-only transaction on that
+// connection then shows those figures in place of the stored ones
+// (db::Connection::onReadResult):
 // a customer's TOTALMISUPAY wherever its key (GOGAEKCOUNT) comes with it, a
 // slip's TOPGITAN3, T28N1 and TOP_N_PALLET wherever its key
 // (PANMAE_TOP_COUNT) does. Readers that read undecoded rows, or a total
