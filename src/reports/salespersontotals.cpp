@@ -104,9 +104,8 @@ void orderByShownReceivable(db::QueryResult& r) {
         auto to = std::find_if(from, r.rows.end(), [&](const db::Row& row) {
             return row[size_t(name)] != (*from)[size_t(name)];
         });
-        std::stable_sort(from, to, [&](const db::Row& a, const db::Row& b) {
-            return figure(a) < figure(b);
-        });
+        std::stable_sort(from, to,
+                         [&](const db::Row& a, const db::Row& b) { return figure(a) < figure(b); });
         from = to;
     }
 }

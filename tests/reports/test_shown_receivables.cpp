@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/db/savewait.h"
-#include "core/money/shownwalks.h"
 #include "core/db/txrunner.h"
 #include "core/money/detail.h"
+#include "core/money/shownwalks.h"
 #include "core/schema/monthsums.h"
 #include "ledgers/customerdocs.h"
 #include "ledgers/customerledger.h"
@@ -416,9 +416,10 @@ TEST_F(ShownReceivables, AFigureKeptForAHeldCustomerEndsWithTheHold) {
     const std::vector<Place> places = {
         {"the customer row read again",
          [&] {
-             return c.select(QStringLiteral("SELECT GOGAEKCOUNT, TOTALMISUPAY FROM GOGAEK WHERE "
-                                            "GOGAEKCOUNT = ?"),
-                             {kFirst})
+             return c
+                 .select(QStringLiteral("SELECT GOGAEKCOUNT, TOTALMISUPAY FROM GOGAEK WHERE "
+                                        "GOGAEKCOUNT = ?"),
+                         {kFirst})
                  .value(0, QStringLiteral("TOTALMISUPAY"))
                  .toDouble();
          }},

@@ -837,9 +837,9 @@ DueWalk walkDue(db::Connection& conn, db::Transaction* tr, int customerKey,
 ShownCustomer computeShown(db::Connection& conn, int customerKey) {
     StoredReads stored;
     db::Transaction* const tr = nullptr;  // the connection's read-only one
-    const db::QueryResult version = conn.select(
-        QStringLiteral("SELECT RDB$RECORD_VERSION FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-        {customerKey}, tr);
+    const db::QueryResult version =
+        conn.select(QStringLiteral("SELECT RDB$RECORD_VERSION FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                    {customerKey}, tr);
     const BalanceWalk walk = sessionBalanceWalk();
     DueWalk w = walkDue(conn, tr, customerKey, {}, walk, false);
     if (w.whole) {
@@ -897,7 +897,7 @@ ShownWalk walkForShowing(db::Connection& conn, int customerKey) {
         }
     }
     return keepShown(conn, customerKey, computeShown(conn, customerKey)) ? ShownWalk::Held
-                                                                           : ShownWalk::HeldAsBefore;
+                                                                         : ShownWalk::HeldAsBefore;
 }
 
 }  // namespace
@@ -1034,11 +1034,10 @@ int walkShownBalances(db::Connection& conn, bool announce, const ProgressFn& cal
     CollectMarksLater marks(conn);
     int walked = 0;
     for (int key : keys) {
-        const ShownWalk w =
-            walked < kShownWalkStep
-                ? walkForShowing(conn, key)
-                : (keepShown(conn, key, computeShown(conn, key)) ? ShownWalk::Held
-                                                                 : ShownWalk::HeldAsBefore);
+        const ShownWalk w = walked < kShownWalkStep ? walkForShowing(conn, key)
+                                                    : (keepShown(conn, key, computeShown(conn, key))
+                                                           ? ShownWalk::Held
+                                                           : ShownWalk::HeldAsBefore);
         ++walked;
         if (announce && w != ShownWalk::HeldAsBefore) announceCustomerChanges(key, false);
         if (progress) progress(walked, int(keys.size()));
