@@ -14,7 +14,9 @@
 // Also the update's own schema step on both (BM_OwnStepOfTheUpdate), which
 // must take seconds, not walk the shop, and its one pass of invoice mending
 // beside the engine's own statement of the same checks
-// (BM_OwnStepInvoiceMending). And the look-up of what is due after this
+// (BM_OwnStepInvoiceMending). The update's first sign-in beside the
+// release's own, and the customer picker before and after it
+// (BM_FirstSignInOfTheUpdate). And the look-up of what is due after this
 // program walked every customer (BM_DueLookUpAfterWalks), and the first list
 // after many customers of 200 slips became due (BM_ListAfterManyDue).
 #include <benchmark/benchmark.h>
@@ -34,6 +36,8 @@
 #include "core/slips/slipdelete.h"
 #include "core/slips/slipplans.h"
 #include "core/upgrade/schemaupgrade.h"
+#include "core/upgrade/upgraderunner.h"
+#include "customers/searchtable.h"
 #include "customers/hubqueries.h"
 #include "ledgers/collection.h"
 #include "ledgers/customerledger.h"
@@ -658,6 +662,78 @@ BENCHMARK(BM_OwnStepInvoiceMending)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The update's first sign-in on a shop the release before left (its own
+// step's mark one short, the card payments of standing invoices not yet
+// recorded), beside this release's own sign-in on the same shop right after
+// it (first_seconds, own_seconds); and the customer picker's look-up of a
+// name that few customers have, before and after the update (the pages it
+// reads: the update leaves them as they were). Aim: the first sign-in within
+// a second on the three times; the picker's pages the same after as before.
+void BM_FirstSignInOfTheUpdate(benchmark::State& state) {
+    World& w = world(state.range(0) == 1);
+    db::Connection& c = w.db.conn();
+    closeCustomerLists(w);
+    upgrade::setUnfinishedSlipCleanup([](db::Connection&) {});
+    const QString markSql =
+        QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
+    if (upgrade::runSignInUpgrade(c) != upgrade::UpgradeResult::Continue)
+        state.SkipWithError("the sign-in stopped");
+    const int current = c.scalar(markSql).toInt();
+    db::Dataset customers(&c, QStringLiteral("BenchPicker"));
+    const QString few = QStringLiteral("%거래처49%");
+    const customers::SearchWhere where = customers::nameOrColumns(few, few, {});
+    auto pickerFetches = [&] {
+        const qint64 f0 = bench::attachmentPageFetches(c);
+        customers::openFoundCustomers(customers, where, true);
+        customers.close();
+        return bench::attachmentPageFetches(c) - f0;
+    };
+    pickerFetches();  // prepared once, as a picker opened before
+    std::vector<double> first, own;
+    qint64 before = 0, after = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // As the release before left it.
+        c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = "
+                                 "'UPGRADE_OWN_STEP'"),
+                  {current - 1});
+        c.execute(QStringLiteral("UPDATE OR INSERT INTO MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, "
+                                 "YEAR_DATE) VALUES (?, ?, '0') MATCHING (TABLE_NAME)"),
+                  {upgrade::detail::marks::kInvoiceRepairs,
+                   upgrade::detail::marks::kInvoicesNamed});
+        c.clearStatementCache();
+        before += pickerFetches();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const upgrade::UpgradeResult r = upgrade::runSignInUpgrade(c);
+        first.push_back(double(t.nsecsElapsed()) / 1e9);
+        t.restart();
+        const upgrade::UpgradeResult again = upgrade::runSignInUpgrade(c);
+        own.push_back(double(t.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        if (r != upgrade::UpgradeResult::Continue || again != upgrade::UpgradeResult::Continue ||
+            c.scalar(markSql).toInt() != current)
+            state.SkipWithError("the sign-in stopped");
+        after += pickerFetches();
+        state.ResumeTiming();
+    }
+    upgrade::setUnfinishedSlipCleanup({});
+    state.counters["first_seconds"] = bench::median(first);
+    state.counters["own_seconds"] = bench::median(own);
+    state.counters["picker_fetches_before"] = double(before) / double(state.iterations());
+    state.counters["picker_fetches_after"] = double(after) / double(state.iterations());
+    state.counters["slips"] = c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")).toDouble();
+}
+// history 0, then 1; alone (--benchmark_filter=BM_FirstSignIn).
+BENCHMARK(BM_FirstSignInOfTheUpdate)
+    ->ArgName("history")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 
 #include "core/db/codec.h"
 
@@ -140,6 +142,25 @@ void StandIn::next(const std::shared_ptr<Link>& link) {
                 next(link);
             });
         };
+        // A send held until the file named exists (a test says when).
+        const QString acceptOn =
+            send ? config_.value(QStringLiteral("acceptOnFile")).toString() : QString();
+        if (!acceptOn.isEmpty()) {
+            link->busy = true;
+            auto poll = std::make_shared<std::function<void()>>();
+            *poll = [this, link, run, acceptOn, poll] {
+                if (!QFileInfo::exists(acceptOn)) {
+                    QTimer::singleShot(20, this, *poll);
+                    return;
+                }
+                link->busy = false;
+                run();
+                next(link);
+                *poll = nullptr;
+            };
+            QTimer::singleShot(0, this, *poll);
+            return;
+        }
         if (delay <= 0) {
             run();
             continue;

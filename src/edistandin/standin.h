@@ -14,6 +14,7 @@
 //    "holdAfterSendMs": 0,   // the send's answer waits this long after the journal line
 //    "dieAfterSend": true,   // the stand-in ends after journalling a send, unanswered
 //    "acceptLateMs": 0,      // a send is taken (and answered) only this long after it came
+//    "acceptOnFile": "/path",  // a send is taken (and answered) only once this file exists
 //    "falseAfterAccept": true,  // the send takes the invoices, then answers false
 //    "noCounts": true,       // the send takes the invoices, then counts neither
 //    "unknownForMs": 0,      // a serial just taken stays unknown ("E404") this long

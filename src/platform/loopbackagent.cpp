@@ -57,7 +57,13 @@ LoopbackTaxAgent::Answer LoopbackTaxAgent::call(const char* op, const QVariantLi
     socket_->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
     while (!socket_->canReadLine()) {
         // An answer that comes after the limit would be read as the next call's.
-        if (limit.hasExpired() || !socket_->waitForReadyRead(left())) {
+        if (limit.hasExpired() || ceilingCame()) {
+            socket_.reset();
+            throw Error("tax agent: no answer", kNoAnswer);
+        }
+        // In short steps, so that a ceiling of the caller's own is seen.
+        if (!socket_->waitForReadyRead(std::min(left(), 20)) &&
+            socket_->state() != QAbstractSocket::ConnectedState) {
             socket_.reset();
             throw Error("tax agent: no answer", kNoAnswer);
         }

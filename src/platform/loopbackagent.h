@@ -40,6 +40,11 @@ class LoopbackTaxAgent : public TaxInvoiceAgent {
     bool SmViewCert(const QString& businessNumber10) override;
     void setDeadline(QDeadlineTimer deadline) override { deadline_ = deadline; }
 
+  protected:
+    // Whether the caller's ceiling has come by a rule of the caller's own
+    // (a test's gate): the wait for an answer ends as at the deadline.
+    virtual bool ceilingCame() { return false; }
+
   private:
     struct Answer {
         bool ok = false;

@@ -37,6 +37,24 @@ TEST(Codec, TextWithoutCp949FormIsRefusedNamingTheField) {
     }
 }
 
+// Text the program writes itself keeps every character cp949 has (the
+// extended syllables too) and stands in for the rest, whatever the input.
+TEST(Codec, StorableTextReplacesOnlyWhatCp949Lacks) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("똠방각하 햏 ABC-1"), QStringLiteral("똠방각하 햏 ABC-1")},
+        {QStringLiteral("가나") + QChar(QChar::ReplacementCharacter), QStringLiteral("가나?")},
+        {QStringLiteral("₩1,000 — 완료 😀"), QStringLiteral("?1,000 ? 완료 ?")},
+        {QString(), QString()},
+    };
+    for (const auto& k : cases) {
+        const QString got = codec::storableText(k.in);
+        EXPECT_EQ(got, k.out) << k.in.toStdString();
+        EXPECT_NO_THROW(codec::toCp949(got));
+    }
+}
+
 TEST(Codec, InvalidBytesAreReplacedAndCounted) {
     int bad = -1;
     QString s = codec::fromCp949(QByteArray("\xB0\xA1\xFF\x41"), &bad);  // 가, invalid, A

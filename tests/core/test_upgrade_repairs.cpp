@@ -9,7 +9,9 @@
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/schema/schema.h"
+#include "core/schema/statistics.h"
 #include "core/session.h"
+#include "core/slips/releasedrecord.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/steps.h"
 #include "core/upgrade/upgraderunner.h"
@@ -645,6 +647,31 @@ TEST(SignInRepairs, OwnStepBuildsAndFillsTheCustomerSearchTable) {
     up::SignInUpgradeReport eighth;
     EXPECT_EQ(up::runSignInUpgrade(*c, {}, &eighth), up::UpgradeResult::Continue);
     EXPECT_EQ(eighth.stepsRun, QStringList());
+
+    // The step run again writes only the search rows that differ: the others
+    // stay where they are, so the picker's scan reads no more than before.
+    const auto versions = [&] {
+        std::map<int, QVariant> out;
+        for (const db::Row& r :
+             c->select("SELECT GOGAEKCOUNT, RDB$RECORD_VERSION FROM GOGAEK_SEARCH").rows)
+            out[r[0].toInt()] = r[1];
+        return out;
+    };
+    c->execute("UPDATE GOGAEK_SEARCH SET TEL1 = '02-9' WHERE GOGAEKCOUNT = 30");
+    c->execute("INSERT INTO GOGAEK_SEARCH (GOGAEKCOUNT, GOGAEKNAME) VALUES (99, '없는상회')");
+    std::map<int, QVariant> before = versions();
+    before.erase(30);
+    before.erase(99);
+    ASSERT_FALSE(before.empty());
+    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'",
+               {up::detail::kOwnStepVersion - 1});
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+    EXPECT_EQ(searchRowsOutOfStep(*c), 0);
+    std::map<int, QVariant> after = versions();
+    EXPECT_EQ(after.count(99), 0u);
+    EXPECT_NE(after.at(30), QVariant());
+    after.erase(30);
+    EXPECT_EQ(after, before);
     up::setUnfinishedSlipCleanup({});
     EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'")
                   .toInt(),
@@ -959,7 +986,10 @@ TEST(SignInRepairs, OwnStepOfVersionNineteenRecordsTheCardPaymentsStandingInvoic
         {1, 17000, 5000, false, 15},
         {2, 22000, 5000, false, 0},
         {3, 17000, 5000, true, 31},
+        // Changed, and deleted, by the release before after the invoice was
+        // issued: left as it is, and named for the administrator.
         {4, 17000, 3000, false, 0},
+        {5, 17000, 0, false, 0},
     };
     for (const auto& k : cases) {
         c->execute(
@@ -990,8 +1020,25 @@ TEST(SignInRepairs, OwnStepOfVersionNineteenRecordsTheCardPaymentsStandingInvoic
                 "SAEGUM_PRINT) VALUES (?, ?, ?, 3, '2024-05-10', ?, ?, '1')",
                 {first + 5, k.customer, k.customer, k.cards, k.cards});
     }
+    u.messages.list.clear();
+    session().administrator = true;
     u.signInFromOwnStep(19);
+    session().administrator = false;
     c->clearStatementCache();
+    QStringList boxes;
+    for (const QString& m : u.messages.list)
+        if (m.startsWith(QStringLiteral("관리자 확인: "))) boxes << m;
+    ASSERT_EQ(boxes.size(), 1) << u.messages.list.join('\n').toStdString();
+    for (const QString& part :
+         {QStringLiteral("[ 카드결제 제외 세금계산서 확인 ]"),
+          QStringLiteral("작성일자 2024-05-31, 종이 세금계산서, 공급받는자 거래처4: 계산서 합계 "
+                         "17,000원, 지금 전표로는 19,000원 (판매 합계 22,000원에서 기간의 "
+                         "카드결제 3,000원을 뺀 금액)"),
+          QStringLiteral("공급받는자 거래처5: 계산서 합계 17,000원, 지금 전표로는 22,000원 "
+                         "(기간에 카드결제 없음)")})
+        EXPECT_TRUE(boxes[0].contains(part)) << boxes[0].toStdString();
+    for (const char* explained : {"거래처1", "거래처2", "거래처3"})
+        EXPECT_FALSE(boxes[0].contains(QString::fromUtf8(explained))) << explained;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.customer);
         const int invoice = 900 + k.customer;
@@ -1016,6 +1063,15 @@ TEST(SignInRepairs, OwnStepOfVersionNineteenRecordsTheCardPaymentsStandingInvoic
                         "'UPGRADE_REPAIR_INVOICES'")
                   .toInt(),
               up::detail::marks::kCardsRecorded);
+    // The invoices are found by the key their slips carry, not by reading
+    // every slip.
+    for (int statistics = 0; statistics < 2; ++statistics) {
+        if (statistics) vimbo::schema::computeIndexStatistics(*c);
+        const QString plan = c->plan(slips::coveringInvoiceKeysSql());
+        EXPECT_TRUE(plan.contains(QStringLiteral("IDX_PANMAETOP_COVERING")) &&
+                    !plan.contains(QStringLiteral("NATURAL")))
+            << plan.toStdString();
+    }
     // Once: a later sign-in passes the invoices over, what was left as it was too.
     c->execute("UPDATE PANMAETOP SET NCACHE = 5000 WHERE PANMAE_TOP_COUNT = 45");
     EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
@@ -1229,6 +1285,103 @@ TEST(SignInRepairs, AStepFailingAtEverySignInLocksNoReleaseOut) {
         EXPECT_EQ(rows("UPGRADE_OWN_FROM"), 0);
         EXPECT_EQ(rows("UPGRADE_OWN_PAST"), 0);
     }
+}
+
+// A failure of any kind, at any write, is met alike: a wait window that
+// fails (not a database error) and a last write that fails at every run (the
+// removal of the update's own "from" mark) each put back the mark older
+// programs refuse, and the box says the earlier release goes on. Mended, the
+// update goes through.
+TEST(SignInRepairs, AFailureOfAnyKindPutsBackTheMarkOlderProgramsRefuse) {
+    const int now = up::detail::kOwnStepVersion;
+    UpgradedOldDb u;
+    auto& c = u.c;
+    c->executeDdl("CREATE EXCEPTION TEST_LAST_WRITE 'the from mark stays'");
+    const auto fromRows = [&] {
+        return c
+            ->scalar("SELECT COUNT(*) FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_FROM'")
+            .toInt();
+    };
+    const struct {
+        const char* name;
+        bool failingWaitWindow;  // else the from mark's removal fails
+        int runs;
+    } cases[] = {{"a wait window that fails", true, 1}, {"the last write", false, 2}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'",
+                   {now - 1});
+        if (!k.failingWaitWindow)
+            c->executeDdl(
+                "CREATE TRIGGER TEST_LAST_WRITE_T FOR MAX_TABLE_DB BEFORE DELETE AS BEGIN IF "
+                "(OLD.TABLE_NAME = 'UPGRADE_OWN_FROM') THEN EXCEPTION TEST_LAST_WRITE; END");
+        c->clearStatementCache();
+        const up::Progress failing = [&](const up::ProgressEvent& e) {
+            if (k.failingWaitWindow && e.kind == up::ProgressEvent::Kind::WaitShow)
+                throw std::runtime_error("the wait window could not be made");
+        };
+        for (int run = 1; run <= k.runs; ++run) {
+            SCOPED_TRACE(run);
+            u.messages.list.clear();
+            EXPECT_EQ(up::runSignInUpgrade(*c, failing), up::UpgradeResult::EndProgram);
+            ASSERT_FALSE(u.messages.list.isEmpty());
+            EXPECT_TRUE(u.messages.list.back().contains(
+                QStringLiteral("업데이트를 마치지 못했습니다. 자료는 업데이트 전처럼 이전 버전의 "
+                               "프로그램으로 계속 사용할 수 있습니다.")))
+                << u.messages.list.back().toStdString();
+            // The release before signs in again.
+            EXPECT_EQ(u.ownStepMark(), now - 1);
+            EXPECT_EQ(fromRows(), k.failingWaitWindow ? 0 : 1);
+        }
+        if (!k.failingWaitWindow) c->executeDdl("DROP TRIGGER TEST_LAST_WRITE_T");
+        c->clearStatementCache();
+        EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+        EXPECT_EQ(u.ownStepMark(), now);
+        EXPECT_EQ(fromRows(), 0);
+    }
+}
+
+// A stored name with half a cp949 character (read back with U+FFFD) is
+// named in the administrator's note with a stand-in, not thrown: the update
+// goes through.
+TEST(SignInRepairs, ANoteNamesAStoredNameWithHalfACharacter) {
+    UpgradedOldDb u;
+    auto& c = u.c;
+    for (const auto& [key, level, head] : {std::tuple{901, 1, 901}, std::tuple{902, 0, 902}})
+        c->execute(
+            "INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, GG_SG_GG_N, GG_SG_M_GOGAEKCOUNT) "
+            "VALUES (?, ?, ?, ?)",
+            {key, QStringLiteral("거래처%1").arg(key), level, head});
+    // Half of a two-byte character at the end of the buyer's name.
+    c->execute("UPDATE GOGAEK SET GOGAEKNAME = GOGAEKNAME || ASCII_CHAR(176) WHERE GOGAEKCOUNT = "
+               "901");
+    ASSERT_TRUE(c->scalar("SELECT GOGAEKNAME FROM GOGAEK WHERE GOGAEKCOUNT = 901")
+                    .toString()
+                    .endsWith(QChar::ReplacementCharacter));
+    c->execute(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+        "PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT, SAEGUM_PRINT_INT) VALUES "
+        "(930, 901, 16, '매출세금', '2024-05-31', 20000, 2000, 22000, '1', 930)");
+    for (const int s : {31, 32})
+        c->execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+            "JUNPU_GUBUN, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT, "
+            "SAEGUM_PRINT_INT) VALUES (?, 902, 901, 5, '2024-05-12', 10000, 1000, 11000, NULL, "
+            "930)",
+            {s});
+    c->execute(
+        "UPDATE MAX_TABLE_DB SET MAX_COUNT = 2 WHERE TABLE_NAME = 'UPGRADE_REPAIR_INVOICES'");
+    u.messages.list.clear();
+    session().administrator = true;
+    u.signInFromOwnStep(17);
+    session().administrator = false;
+    EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
+    QStringList boxes;
+    for (const QString& m : u.messages.list)
+        if (m.startsWith(QStringLiteral("관리자 확인: "))) boxes << m;
+    ASSERT_EQ(boxes.size(), 1) << u.messages.list.join('\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("공급받는자 거래처901?: 전표 2건")))
+        << boxes[0].toStdString();
 }
 
 TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {

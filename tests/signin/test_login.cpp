@@ -194,6 +194,46 @@ TEST(Login, ADatabaseANewerProgramUpdatedIsRefusedAndLeftAsItIs) {
     EXPECT_TRUE(login->succeeded()) << msgs.last().toStdString();
 }
 
+// An update that cannot finish stops the sign-in with its box while the
+// login window is still up: the main window never opens on it, and the
+// program ends with the mark older programs refuse put back.
+TEST(Login, AnUpdateThatCannotFinishStopsTheSignIn) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    const std::unique_ptr<db::Connection> other = t.secondConnection();
+    const int own = upgrade::detail::kOwnStepVersion;
+    // The update's very last write fails.
+    other->executeDdl("CREATE EXCEPTION TEST_LAST_WRITE 'the from mark stays'");
+    other->executeDdl(
+        "CREATE TRIGGER TEST_LAST_WRITE_T FOR MAX_TABLE_DB BEFORE DELETE AS BEGIN IF "
+        "(OLD.TABLE_NAME = 'UPGRADE_OWN_FROM') THEN EXCEPTION TEST_LAST_WRITE; END");
+    other->execute(
+        "UPDATE OR INSERT INTO MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, YEAR_DATE) VALUES "
+        "('UPGRADE_OWN_STEP', ?, '0') MATCHING (TABLE_NAME)",
+        {own - 1});
+    upgrade::setUnfinishedSlipCleanup([](db::Connection&) {});
+    test::Messages msgs;
+    TMain_Form main;
+    main.RzBitBtn2Click();
+    main.S_Timer->start();
+    auto login = test::openLogin(main, {});
+    login->show();
+    test::pressLogin(*login, "7305");
+    upgrade::setUnfinishedSlipCleanup({});
+    EXPECT_FALSE(login->succeeded());
+    EXPECT_FALSE(login->isVisible());
+    EXPECT_TRUE(main.terminating());
+    EXPECT_FALSE(main.S_Timer->isActive());
+    EXPECT_EQ(main.workingDate(), "서버날짜");
+    EXPECT_TRUE(msgs.last().startsWith("[자료구조 변경 오류]")) << msgs.last().toStdString();
+    EXPECT_TRUE(msgs.last().contains("이전 버전의 프로그램으로 계속 사용할 수 있습니다"));
+    EXPECT_EQ(other->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
+                            "'UPGRADE_OWN_STEP'")
+                  .toInt(),
+              own - 1);
+}
+
 TEST(Login, SavedLoginWorksOnlyOnThisMachine) {
     test::app();
     test::PrivateConfigHome home;

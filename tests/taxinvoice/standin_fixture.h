@@ -10,12 +10,68 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <csignal>
+#include <functional>
 
+#include "platform/agentthread.h"
 #include "platform/loopbackagent.h"
 #include "platform/taxagent.h"
 
 namespace vimbo::test {
+
+// The caller's ceiling as the test says: the loopback agent, installed in
+// place of the stand-in's own, whose ceiling comes once the send is in the
+// service's hands (the waiter sees SmSendTax begin and shuts it). The agent
+// then stops waiting for the send's answer, as at a real ceiling; the next
+// operation starts with the ceiling open again.
+class CeilingAtTheSend : public platform::LoopbackTaxAgent {
+  public:
+    explicit CeilingAtTheSend(quint16 port) : LoopbackTaxAgent(port) {}
+    void setDeadline(QDeadlineTimer deadline) override {
+        shut_ = false;
+        LoopbackTaxAgent::setDeadline(deadline);
+    }
+    bool SmSendTax(const QString& flag, int option) override {
+        sendBegun_ = true;
+        return LoopbackTaxAgent::SmSendTax(flag, option);
+    }
+    // How the caller waits: until its work ends, or the send has begun.
+    platform::AgentWaiter waiter() {
+        return [this](const std::function<bool()>& done, QDeadlineTimer limit) {
+            while (!done() && !sendBegun_ && !limit.hasExpired()) QThread::msleep(5);
+            if (!done()) shut();
+        };
+    }
+    bool sendBegun() const { return sendBegun_; }
+    // The caller's ceiling comes now (a waiter of the test's own).
+    void shut() { shut_ = true; }
+
+  protected:
+    bool ceilingCame() override { return shut_; }
+
+  private:
+    std::atomic<bool> sendBegun_{false}, shut_{false};
+};
+
+// A CeilingAtTheSend on port installed for its lifetime (start the stand-in
+// without its own agent).
+class GatedCeiling {
+  public:
+    explicit GatedCeiling(quint16 port) {
+        auto agent = std::make_unique<CeilingAtTheSend>(port);
+        agent_ = agent.get();
+        platform::setTaxInvoiceAgent(std::move(agent));
+    }
+    ~GatedCeiling() { platform::setTaxInvoiceAgent(nullptr); }
+    GatedCeiling(const GatedCeiling&) = delete;
+    GatedCeiling& operator=(const GatedCeiling&) = delete;
+    CeilingAtTheSend& agent() { return *agent_; }
+
+  private:
+    CeilingAtTheSend* agent_;
+};
 
 class EdiStandIn {
   public:

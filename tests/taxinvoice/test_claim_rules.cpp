@@ -194,12 +194,17 @@ TEST_F(ClaimRules, TheCeilingLateAcceptanceAndAnUnknownSerial) {
             << slow.ops().join(',').toStdString();
     }
     {
-        // The send is held past the ceiling and taken later.
-        EdiStandIn late({{"acceptLateMs", 1500}}, journal);
+        // The send is held past the ceiling, which comes once the send is in
+        // the service's hands, and taken when the test lets it.
+        const QString acceptNow = dir.path() + QStringLiteral("/accept-now");
+        EdiStandIn late({{"acceptOnFile", acceptNow}}, journal, false);
         ASSERT_TRUE(late.started());
+        test::GatedCeiling ceiling(late.port());
         ElectronicInvoice in = electronicConsolidation(c(), 2, {20, 21});
-        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait,
-                                                     false, QDeadlineTimer(600));
+        const IssueResult r =
+            issueElectronicInvoice(c(), shopAccount(), in, ceiling.agent().waiter(), false,
+                                   QDeadlineTimer(platform::kAgentCeilingMs));
+        ASSERT_TRUE(ceiling.agent().sendBegun());
         ASSERT_EQ(r.status, S::Unsettled) << r.message.toStdString();
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
         // Asked while the send is in hand: unknown, kept.
@@ -208,6 +213,7 @@ TEST_F(ClaimRules, TheCeilingLateAcceptanceAndAnUnknownSerial) {
         EXPECT_EQ(early.released, 0);
         EXPECT_EQ(early.left, 1);
         EXPECT_EQ(state(r.key), SendState::Unsettled);
+        QFile(acceptNow).open(QIODevice::WriteOnly);
         ASSERT_TRUE(waitFor([&] { return late.accepted().contains(r.serial); }));
         const SettleResult s = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
         EXPECT_EQ(s.accepted, 1);
@@ -402,15 +408,18 @@ TEST_F(ClaimRules, TwoPcsSettlingTheSameClaimsCountWhatEachWrote) {
 // A send under way (younger than the stale time): the slip and [전송확인] say
 // the same; a stopped one the administrator may release, naming its serial.
 TEST_F(ClaimRules, ASendUnderWayAndTheAdministratorsRelease) {
-    EdiStandIn late({{"acceptLateMs", 60000}});
+    // The service holds the send; the caller's ceiling comes once it has
+    // looked while the send is in the service's hands.
+    EdiStandIn late({{"acceptOnFile", dir.path() + QStringLiteral("/never")}}, {}, false);
     ASSERT_TRUE(late.started());
+    test::GatedCeiling ceiling(late.port());
     QString slipSays, settleSays;
     int young = -1, open = -1;
     bool looked = false;
     // Looks once the send is in the service's hands, as another press would.
     platform::AgentWaiter peek = [&](const std::function<bool()>& done, QDeadlineTimer d) {
-        while (!done() && !d.hasExpired()) {
-            if (!looked && late.ops().contains(QStringLiteral("SmAddTax"))) {
+        while (!done() && !d.hasExpired() && !looked) {
+            if (ceiling.agent().sendBegun()) {
                 looked = true;
                 ElectronicInvoice again = filledFrom(c(), electronic(1, false, 10));
                 slipSays =
@@ -421,10 +430,11 @@ TEST_F(ClaimRules, ASendUnderWayAndTheAdministratorsRelease) {
             }
             QThread::msleep(10);
         }
+        if (!done()) ceiling.agent().shut();
     };
     ElectronicInvoice in = filledFrom(c(), electronic(1, false, 10));
-    const IssueResult r =
-        issueElectronicInvoice(c(), shopAccount(), in, peek, false, QDeadlineTimer(1500));
+    const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, peek, false,
+                                                 QDeadlineTimer(platform::kAgentCeilingMs));
     ASSERT_TRUE(looked);
     EXPECT_TRUE(slipSays.startsWith(QStringLiteral("[ 전송중 ]"))) << slipSays.toStdString();
     EXPECT_TRUE(slipSays.contains(r.serial));
@@ -474,11 +484,14 @@ TEST_F(ClaimRules, AnUnknownSerialIsReleasedOnlyWhenUnknownForAWhile) {
     const QString journal = dir.path() + QStringLiteral("/service.jsonl");
     auto other = h.t.secondConnection();
     {
-        EdiStandIn late({{"acceptLateMs", 2500}}, journal);
+        const QString acceptNow = dir.path() + QStringLiteral("/accept-now");
+        EdiStandIn late({{"acceptOnFile", acceptNow}}, journal, false);
         ASSERT_TRUE(late.started());
+        test::GatedCeiling ceiling(late.port());
         ElectronicInvoice in = electronicFrom(consolidated(c(), 1, true), 1);
-        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait,
-                                                     false, QDeadlineTimer(600));
+        const IssueResult r =
+            issueElectronicInvoice(c(), shopAccount(), in, ceiling.agent().waiter(), false,
+                                   QDeadlineTimer(platform::kAgentCeilingMs));
         ASSERT_EQ(r.status, S::Unsettled) << r.message.toStdString();
         ageClaim(r.serial);
         for (db::Connection* pc : {&c(), other.get()})
@@ -486,6 +499,7 @@ TEST_F(ClaimRules, AnUnknownSerialIsReleasedOnlyWhenUnknownForAWhile) {
                       0);
         EXPECT_EQ(unknownCount(r.serial), 2);
         EXPECT_EQ(state(r.key), SendState::Unsettled);
+        QFile(acceptNow).open(QIODevice::WriteOnly);
         ASSERT_TRUE(waitFor([&] { return late.accepted().contains(r.serial); }));
         EXPECT_EQ(settleUnsettledInvoices(*other, shopAccount(), platform::quietWait, 0).accepted,
                   1);

@@ -215,11 +215,15 @@ TEST_F(IssueOnce, AnAnswerThatNeverCameIsSettledByAskingTheAgent) {
     {
         // An agent that holds the send past the ceiling: the claim stays. The
         // service ends before it takes the invoice.
-        EdiStandIn silent({{"acceptLateMs", 60000}}, journal);
+        // The ceiling comes once the send is in the service's hands.
+        EdiStandIn silent({{"acceptOnFile", journal + QStringLiteral(".never")}}, journal, false);
         ASSERT_TRUE(silent.started());
+        test::GatedCeiling ceiling(silent.port());
         ElectronicInvoice in = electronicConsolidation(c(), 2, {21, 22});
-        const IssueResult r = issueElectronicInvoice(c(), account, in, platform::quietWait, false,
-                                                     QDeadlineTimer(1000));
+        const IssueResult r =
+            issueElectronicInvoice(c(), account, in, ceiling.agent().waiter(), false,
+                                   QDeadlineTimer(platform::kAgentCeilingMs));
+        ASSERT_TRUE(ceiling.agent().sendBegun());
         EXPECT_EQ(r.status, IssueResult::Status::Unsettled);
         released = r.key;
         EXPECT_EQ(column(c(), 21, "SAEGUM_PRINT_INT").toInt(), released);

@@ -110,6 +110,28 @@ QByteArray toCp949(const QString& text, const QString& field) {
     throw EncodingError(field, QChar());
 }
 
+QString storableText(const QString& text, QChar replacement) {
+    bool plain = true;
+    for (QChar ch : text)
+        if (ch.unicode() >= 0x80) {
+            plain = false;
+            break;
+        }
+    if (plain) return text;
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const int len = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        const QString ch = text.mid(i, len);
+        QByteArray tmp;
+        const bool fits = ch.front().unicode() < 0x80 ||
+                          (ch.front() != QChar::ReplacementCharacter && encodeChar(ch, tmp));
+        out += fits ? ch : QString(replacement);
+        i += len - 1;
+    }
+    return out;
+}
+
 namespace {
 
 // The conversion through iconv, one invalid byte replaced at a time. The table

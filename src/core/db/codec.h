@@ -24,6 +24,10 @@ public:
 
 // Encodes to cp949; throws EncodingError naming `field` when a character has no form.
 QByteArray toCp949(const QString& text, const QString& field = QString());
+// The text with every character that has no cp949 form (and the U+FFFD of an
+// undecodable byte) replaced: for text the program writes itself, which must
+// not fail on a stored name it only repeats.
+QString storableText(const QString& text, QChar replacement = QLatin1Char('?'));
 // Decodes cp949; invalid bytes become U+FFFD and are counted in *invalid.
 QString fromCp949(const QByteArray& bytes, int* invalid = nullptr);
 QString fromCp949(const char* data, int size, int* invalid = nullptr);

@@ -292,8 +292,27 @@ QStringList customerSearchRebuildTables() {
 }
 
 std::vector<std::string> refillCustomerSearchSql() {
-    return {"DELETE FROM GOGAEK_SEARCH", "INSERT INTO GOGAEK_SEARCH (" + searchColumnList("") +
-                                             ") SELECT " + searchColumnList("") + " FROM GOGAEK"};
+    // Only the rows that differ are written: a table rewritten whole leaves
+    // its old rows' space in front of the new ones, and the picker's scan
+    // then reads it all. Blanks count (a trimmed name differs).
+    std::string differs, sets;
+    for (const char* c : searchedCustomerColumns()) {
+        const std::string col(c);
+        if (!differs.empty()) {
+            differs += " OR ";
+            sets += ", ";
+        }
+        differs += "S." + col + " IS DISTINCT FROM G." + col;
+        if (col != "GG_SHARE_N")
+            differs += " OR OCTET_LENGTH(S." + col + ") IS DISTINCT FROM OCTET_LENGTH(G." + col + ")";
+        sets += col + " = G." + col;
+    }
+    return {"DELETE FROM GOGAEK_SEARCH S WHERE NOT EXISTS (SELECT 1 FROM GOGAEK G WHERE "
+            "G.GOGAEKCOUNT = S.GOGAEKCOUNT)",
+            "MERGE INTO GOGAEK_SEARCH S USING GOGAEK G ON S.GOGAEKCOUNT = G.GOGAEKCOUNT WHEN "
+            "MATCHED AND (" +
+                differs + ") THEN UPDATE SET " + sets + " WHEN NOT MATCHED THEN INSERT (" +
+                searchColumnList("") + ") VALUES (" + searchColumnList("G.") + ")"};
 }
 
 }  // namespace vimbo::schema

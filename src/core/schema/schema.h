@@ -79,7 +79,8 @@ const std::vector<Trigger>& triggers();
 // columns it writes: PANMAETOP_WALK_DUE then empties the mark instead of
 // setting it, as it does for any other write of the balance columns.
 inline constexpr int kWalkedMark = -1;
-// Refills GOGAEK_SEARCH from GOGAEK (two statements: the delete, the copy).
+// Brings GOGAEK_SEARCH to what GOGAEK holds (two statements: the delete of
+// rows without their customer, the merge that writes only rows that differ).
 std::vector<std::string> refillCustomerSearchSql();
 // What the refill's transaction holds (db::reserving): the
 // customers and their search rows, so another PC's customer save waits for

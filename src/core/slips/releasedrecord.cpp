@@ -253,6 +253,11 @@ struct Sums {
     bool same = false;
     bool viaCards = false;
     QString note;
+    // The figures judged: the invoice's total, the sales' total of its
+    // slips (their collected sum for a collections' invoice) and the card
+    // payments of its period (looked up only when the two differ).
+    bool collections = false;
+    qint64 invoiceTotal = 0, slipsTotal = 0, cards = 0;
 };
 Sums judgeSums(db::Connection& conn, db::Transaction* tr, const IssuedInvoice& invoice,
                const std::vector<InvoicedSlip>& nows, int leaveOut, bool figuresKnown = false) {
@@ -277,6 +282,9 @@ Sums judgeSums(db::Connection& conn, db::Transaction* tr, const IssuedInvoice& i
     const QString unknown = QStringLiteral(
         "  전표별 금액이 기록되지 않은 계산서입니다. 전표의 날짜와 거래처는 그대로이나, %1(어느 "
         "전표가 바뀌었는지는 알 수 없습니다).");
+    out.collections = collections;
+    out.invoiceTotal = invoiceTotal;
+    out.slipsTotal = collections ? collected : total;
     if (collections) {
         out.same = collected == invoiceTotal;
         const QString differs =
@@ -304,6 +312,7 @@ Sums judgeSums(db::Connection& conn, db::Transaction* tr, const IssuedInvoice& i
                              ? std::llround(cardSum(periodCardSlips(conn, tr, invoice.buyerKey,
                                                                     from, to, false, leaveOut)))
                              : 0;
+    out.cards = cards;
     if (cards != 0 &&
         (total - cards == invoiceTotal || (invoiceVat == 0 && supply - cards == invoiceTotal))) {
         out.same = out.viaCards = true;
@@ -692,7 +701,13 @@ CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QS
     return out;
 }
 
-bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoiceKey) {
+QString coveringInvoiceKeysSql() {
+    return QStringLiteral(
+        "SELECT DISTINCT S.SAEGUM_PRINT_INT FROM PANMAETOP S WHERE S.SAEGUM_PRINT_INT > 0");
+}
+
+bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoiceKey,
+                          QString* unexplained) {
     if (cardsTakenOff(conn, &tr, invoiceKey)) return false;
     const db::QueryResult row =
         conn.select(QStringLiteral("SELECT GOGAEKCOUNT, PANMAEDATE, TOPGITAN2, TOPGITAN1, "
@@ -716,6 +731,21 @@ bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoice
     for (const db::Row& s : conn.select(sql, {invoiceKey, invoiceKey}, &tr).rows)
         nows.push_back(invoicedSlipNowFrom(s, 0));
     const Sums sums = judgeSums(conn, &tr, invoice, nows, invoiceKey);
+    if (unexplained && !sums.same && !nows.empty() && !sums.collections) {
+        // Its card payments changed or went after it was issued: what the
+        // slips give now, beside what it stands over.
+        const auto won = [](qint64 v) {
+            return fmt::formatFloat(double(v), QStringLiteral("#,##0")) + QStringLiteral("원");
+        };
+        *unexplained =
+            sums.cards != 0
+                ? QStringLiteral("계산서 합계 %1, 지금 전표로는 %2 (판매 합계 %3에서 기간의 "
+                                 "카드결제 %4을 뺀 금액)")
+                      .arg(won(sums.invoiceTotal), won(sums.slipsTotal - sums.cards),
+                           won(sums.slipsTotal), won(sums.cards))
+                : QStringLiteral("계산서 합계 %1, 지금 전표로는 %2 (기간에 카드결제 없음)")
+                      .arg(won(sums.invoiceTotal), won(sums.slipsTotal));
+    }
     if (!sums.same || !sums.viaCards) return false;
     const auto [from, to] = periodOf(invoice);
     keepCardsTakenOff(conn, tr, invoiceKey, invoice.buyerKey, from, to,

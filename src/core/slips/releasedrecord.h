@@ -161,7 +161,15 @@ CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QS
 // it covers give its figures only with the card payments of its period taken
 // off, as they are now, those are recorded with the slips they sit on and
 // held from then on (cardsoff.h). True when recorded. The update's mending.
-bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoiceKey);
+// When its slips give its figures neither with nor without them (its card
+// payments changed or went after it was issued), *unexplained, when given,
+// says what no longer adds up; otherwise it is left as it was.
+bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoiceKey,
+                          QString* unexplained = nullptr);
+// The keys every covered slip carries, each once: the invoices that cover any
+// slip, found through the slips' index of that key, so a shop without
+// invoices reads none of its slips.
+QString coveringInvoiceKeysSql();
 
 // A slip a take-back frees that a standing accepted electronic invoice names
 // (a late acceptance stood it again while another invoice held the slip) and

@@ -49,7 +49,7 @@ void refreshStatistics(Runner& r) {
         r.progress(Kind::WaitShow, QStringLiteral("잠시만 기다려주세요."));
         schema::computeIndexStatistics(r.conn());
         r.progress(Kind::WaitClose);
-    } catch (const db::DbError&) {
+    } catch (const std::exception&) {
         r.progress(Kind::WaitClose);
     }
 }
@@ -342,9 +342,17 @@ LeftForOlder putBackAfterFailure(Runner& r) {
         const std::optional<int> from = r.markRow(marks::kOwnStepFrom);
         if (!from) return LeftForOlder::Unknown;
         if (r.markRow(marks::kOwnStepPast)) return LeftForOlder::StillRefused;
-        r.data({}, {*from > 0 ? Runner::setMark(marks::kOwnStep, *from)
-                              : Runner::dropMark(marks::kOwnStep),
-                    Runner::dropMark(marks::kOwnStepFrom)});
+        const Data back =
+            *from > 0 ? Runner::setMark(marks::kOwnStep, *from) : Runner::dropMark(marks::kOwnStep);
+        try {
+            r.data({}, {back, Runner::dropMark(marks::kOwnStepFrom)});
+            return LeftForOlder::PutBack;
+        } catch (const StepFailed&) {
+            // The from mark itself cannot go (the failing write may be its
+            // own removal): the mark older programs read goes back alone, and
+            // the from mark stays to tell the next run where it came from.
+        }
+        r.data({}, {back});
         return LeftForOlder::PutBack;
     } catch (const std::exception&) {
         return LeftForOlder::Unknown;
@@ -367,9 +375,15 @@ QStringList othersBlocking(db::Connection& conn) {
 struct Announced {
     bool now = false;
     std::optional<int> mark;  // the own step's mark before; none when absent
+    bool fromKept = false;    // the from mark was there before: it stays
 };
 Announced announceUpdate(Runner& r) {
-    if (r.markRow(marks::kOwnStepFrom)) return {};
+    if (const std::optional<int> from = r.markRow(marks::kOwnStepFrom)) {
+        // Part way through; a failed run may have put back the mark alone.
+        if (r.mark(marks::kOwnStep) >= kOwnStepVersion) return {};
+        r.data({}, {Runner::setMark(marks::kOwnStep, kOwnStepVersion)});
+        return {true, *from > 0 ? std::optional<int>(*from) : std::nullopt, true};
+    }
     const std::optional<int> mark = r.markRow(marks::kOwnStep);
     const int before = mark.value_or(0);
     r.data({}, {Runner::setMark(marks::kOwnStepFrom, before),
@@ -381,9 +395,12 @@ Announced announceUpdate(Runner& r) {
 // release's PCs sign in as before.
 void withdrawUpdate(Runner& r, const Announced& a) {
     if (!a.now) return;
-    r.data({},
-           {a.mark ? Runner::setMark(marks::kOwnStep, *a.mark) : Runner::dropMark(marks::kOwnStep),
-            Runner::dropMark(marks::kOwnStepFrom)});
+    const Data back =
+        a.mark ? Runner::setMark(marks::kOwnStep, *a.mark) : Runner::dropMark(marks::kOwnStep);
+    if (a.fromKept)
+        r.data({}, {back});
+    else
+        r.data({}, {back, Runner::dropMark(marks::kOwnStepFrom)});
 }
 
 // "192.168.0.12/50123" → "192.168.0.12".
@@ -500,6 +517,8 @@ UpgradeResult runSignInRepairStepA(db::Connection& conn, const Progress& progres
         return failed(conn, f, nullptr);
     } catch (const db::DbError& e) {
         return failed(conn, {QString(), e.message()}, nullptr);
+    } catch (const std::exception& e) {
+        return failed(conn, {QString(), ui::userText(e)}, nullptr);
     }
 }
 
@@ -535,7 +554,7 @@ void showAdministratorNotes(db::Connection& conn) {
         tr->commit();
     } catch (const db::LostConnectionError&) {
         throw;
-    } catch (const db::DbError&) {
+    } catch (const std::exception&) {
     }
 }
 
@@ -589,10 +608,8 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
                 ensurePlannedIndexes(r);
                 refreshStatistics(r);
             }
-        } catch (const StepFailed&) {
-            left = putBackAfterFailure(r);
-            throw;
-        } catch (const db::DbError&) {
+        } catch (const std::exception&) {
+            // Any failure, whatever its kind, is answered alike.
             left = putBackAfterFailure(r);
             throw;
         }
@@ -600,6 +617,8 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
         return failed(conn, f, report, left);
     } catch (const db::DbError& e) {
         return failed(conn, {QString(), e.message()}, report, left);
+    } catch (const std::exception& e) {
+        return failed(conn, {QString(), ui::userText(e)}, report, left);
     }
     reopenSharedDatasets(conn);
     // The lock is given back: no other PC waits while the box shows.

@@ -207,6 +207,16 @@ namespace vimbo::upgrade::detail {
 
 // ---------------------------------------------------------------- runner
 
+namespace {
+void rollBackQuietly(db::Transaction& tr) {
+    try {
+        if (tr.active()) tr.rollback();
+    } catch (const std::exception&) {
+        // The link went: the engine drops what it held.
+    }
+}
+}  // namespace
+
 Runner::Runner(db::Connection& conn, const Progress& progress, QStringList* log)
     : conn_(conn), progress_(progress), log_(log) {}
 
@@ -335,8 +345,12 @@ void Runner::data(const std::vector<Data>& statements, const std::vector<Data>& 
                 return;
             conn_.execute(d.sql, d.params, tr.get());
         } catch (const db::DbError& e) {
-            tr->rollback();
+            rollBackQuietly(*tr);
             throw StepFailed{d.sql, e.message()};
+        } catch (const std::exception& e) {
+            // A parameter without a cp949 form, or any other failure: alike.
+            rollBackQuietly(*tr);
+            throw StepFailed{d.sql, ui::userText(e)};
         }
         if (d.meter > 0) progress(ProgressEvent::Kind::BarStep, {}, d.meter);
     };

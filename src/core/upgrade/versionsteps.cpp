@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "core/db/codec.h"
 #include "core/db/txrunner.h"
 #include "core/displayformat.h"
 #include "core/messages.h"
@@ -715,6 +716,14 @@ QStringList signInSchemaAdditions() {
 
 namespace {
 
+void rollBack(const std::unique_ptr<db::Transaction>& tr) {
+    try {
+        if (tr && tr->active()) tr->rollback();
+    } catch (const std::exception&) {
+        // The link went: the engine drops what it held.
+    }
+}
+
 // work(tr, meter) in one transaction of its own, the meter shown from its
 // first call; a failure rolls it back and fails the step naming what.
 void withMeter(
@@ -731,9 +740,17 @@ void withMeter(
                 r.progress(Kind::BarStep, {}, done);
         });
         tr->commit();
+    } catch (const StepFailed&) {
+        rollBack(tr);
+        throw;
     } catch (const db::DbError& e) {
-        if (tr && tr->active()) tr->rollback();
+        rollBack(tr);
         throw StepFailed{what, e.message()};
+    } catch (const std::exception& e) {
+        // Whatever its kind (a text without a cp949 form, a broken file):
+        // the step is rolled back and fails the same way.
+        rollBack(tr);
+        throw StepFailed{what, ui::userText(e)};
     }
 }
 
@@ -775,6 +792,25 @@ QString customerName(db::Connection& c, db::Transaction& tr, int key) {
     return v.isNull() || !v.isValid() ? QStringLiteral("-") : v.toString().trimmed();
 }
 
+// An invoice row as the administrator finds it: its date, its form and
+// serial, and its buyer.
+QString invoiceName(db::Connection& c, db::Transaction& tr, int key) {
+    const db::QueryResult r = c.select(
+        QStringLiteral("SELECT PANMAEDATE, JUNPU_GUBUN, TOP_SG_SERIALNUM, GOGAEKCOUNT FROM "
+                       "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+        {key}, &tr);
+    if (r.rows.empty()) return QStringLiteral("세금계산서");
+    const db::Row& row = r.rows[0];
+    const QString serial = row[2].isNull() ? QString() : row[2].toString().trimmed();
+    return QStringLiteral("작성일자 %1, %2, 공급받는자 %3")
+        .arg(dateText(row[0]),
+             row[1].toInt() == 18
+                 ? (serial.isEmpty() ? QStringLiteral("전자세금계산서")
+                                     : QStringLiteral("전자세금계산서 일련번호 ") + serial)
+                 : QStringLiteral("종이 세금계산서"),
+             customerName(c, tr, row[3].toInt()));
+}
+
 // Inside the transaction of the mending that found them: notes for the
 // administrator kept until a sign-in has shown them, so that a step failing
 // after this commit loses none (the mending does not run again).
@@ -783,7 +819,7 @@ void keepAdministratorNotes(db::Connection& c, db::Transaction& tr, const QStrin
         c.execute(QStringLiteral("INSERT INTO UPGRADE_NOTES (NOTE_NO, NOTE_TEXT, NOTE_AT) SELECT "
                                  "COALESCE(MAX(NOTE_NO), 0) + 1, ?, CURRENT_TIMESTAMP FROM "
                                  "UPGRADE_NOTES"),
-                  {note}, &tr);
+                  {codec::storableText(note)}, &tr);
 }
 
 // An invoice an earlier release had let go that stood again with slips it
@@ -1016,29 +1052,58 @@ void addPendingRecordColumns(Runner& r) {
 // consolidated invoices that stand and took the card payments of their
 // period off, as their figures and slips show, get them recorded with the
 // slips they sit on, so that the guard holds those from now on. An invoice
-// its slips and sums do not show so is left as it was.
+// its slips and sums do not show so is left as it was; one whose slips give
+// its figures neither with nor without the card payments of its period (the
+// release before changed or deleted one after the invoice was issued) is
+// named for the administrator. Only invoices that cover slips can have taken
+// any off: they are found by the key their slips carry (its index), so a
+// shop with none reads none of its slips.
 void recordEarlierCardsTakenOff(Runner& r) {
     db::Connection& c = r.conn();
     if (!hasTable(c, QStringLiteral("TOP_SG_CARDS_OFF"))) return;
     bool shown = false;
     withMeter(r, QStringLiteral("카드결제 제외 세금계산서 기록"), {},
               [&](db::Transaction& tr, const std::function<void(int, int)>& meter) {
-                  const db::QueryResult rows = c.select(
-                      QStringLiteral("SELECT T.PANMAE_TOP_COUNT FROM PANMAETOP T WHERE "
-                                     "T.JUNPU_GUBUN IN (16, 18) AND T.SAEGUM_PRINT = '1' AND "
-                                     "T.TOP_SG_HISTORY_S STARTING WITH ? AND NOT EXISTS (SELECT 1 "
-                                     "FROM TOP_SG_CARDS_OFF C WHERE C.SG_INVOICE = "
-                                     "T.PANMAE_TOP_COUNT) ORDER BY T.PANMAE_TOP_COUNT"),
-                      {QStringLiteral("일괄처리")}, &tr);
+                  std::vector<int> keys;
+                  for (const db::Row& row :
+                       c.select(slips::coveringInvoiceKeysSql(), {}, &tr)
+                           .rows)
+                      keys.push_back(row[0].toInt());
+                  std::vector<int> invoices;
+                  for (const int key : keys)
+                      if (!c.select(
+                                QStringLiteral(
+                                    "SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ? AND "
+                                    "T.JUNPU_GUBUN IN (16, 18) AND T.SAEGUM_PRINT = '1' AND "
+                                    "T.TOP_SG_HISTORY_S STARTING WITH ? AND NOT EXISTS (SELECT 1 "
+                                    "FROM TOP_SG_CARDS_OFF C WHERE C.SG_INVOICE = "
+                                    "T.PANMAE_TOP_COUNT)"),
+                                {key, QStringLiteral("일괄처리")}, &tr)
+                               .rows.empty())
+                          invoices.push_back(key);
+                  QStringList unexplained;
                   int done = 0;
-                  for (const db::Row& row : rows.rows) {
-                      if (done % 100 == 0) meter(done, int(rows.rows.size()));
+                  for (const int key : invoices) {
+                      if (done % 100 == 0) meter(done, int(invoices.size()));
                       shown = true;
-                      slips::recordCardsItTookOff(c, tr, row[0].toInt());
+                      QString why;
+                      if (!slips::recordCardsItTookOff(c, tr, key, &why) && !why.isEmpty())
+                          unexplained << QStringLiteral("- %1: %2").arg(invoiceName(c, tr, key),
+                                                                        why);
                       ++done;
                   }
                   const Data mark = Runner::setMark(marks::kInvoiceRepairs, marks::kCardsRecorded);
                   c.execute(mark.sql, mark.params, &tr);
+                  if (!unexplained.isEmpty())
+                      keepAdministratorNotes(
+                          c, tr,
+                          {QStringLiteral(
+                               "[ 카드결제 제외 세금계산서 확인 ] 아래 세금계산서는 기간의 "
+                               "카드결제를 빼고 발행한 계산서로 보이나, 발행한 뒤 이전 버전에서 "
+                               "카드결제가 바뀌었거나 삭제되어 지금 전표로는 계산서 금액이 맞지 "
+                               "않습니다. 계산서와 전표는 그대로 두었습니다. 확인하여 필요하면 "
+                               "세금계산서를 취소하고 다시 발행하시기 바랍니다.\r") +
+                           unexplained.join(QStringLiteral("\r"))});
               });
     if (shown) r.progress(Kind::BarClose);
 }

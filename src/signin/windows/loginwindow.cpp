@@ -287,25 +287,34 @@ void TMainTop_Pass_Form::applyOutcome(const LoginOutcome& out) {
             close();
             return;
     }
-    setWindowTitle(kDoneCaption);
-    accept();
-
     // Save password: a token for this user on this PC, never the password.
     QString saved;
     try {
         saved = updateSavedLogin(*DM1, out, ui->check_Pass->isChecked());
-    } catch (const db::DbError&) {
+    } catch (const std::exception&) {
         saved = QStringLiteral("");  // nothing kept: the next start asks for the password
     }
     if (!saved.isNull())
         main_->System_Ini().writeString(configkeys::kLoginSection,
                                         configkeys::savedLoginKey(main_->programFolder()), saved);
 
-    if (runLoginRepairs(*DM1, *main_) == RepairOutcome::EndProgram) {
+    // The update and the repairs while this window is still up: the main
+    // window never opens on an unfinished update.
+    RepairOutcome repaired = RepairOutcome::EndProgram;
+    try {
+        repaired = runLoginRepairs(*DM1, *main_);
+    } catch (const std::exception&) {
+        ui::showCurrentError();
+    }
+    if (repaired == RepairOutcome::EndProgram) {
         main_->setWorkingDate(TMain_Form::kIdleDate);
         main_->S_Timer->stop();
         main_->requestTermination();
+        close();
+        return;
     }
+    setWindowTitle(kDoneCaption);
+    accept();
 }
 
 // ---- dialogs and small handlers -----------------------------------------------
