@@ -48,10 +48,12 @@ class NewHeaderTakeBack : public ::testing::Test {
                            {key})
                    .toInt() == 1;
     }
-    QVariantList customerRow() {
+    std::string customerRow() {
         const db::QueryResult r = conn().select(QStringLiteral(
             "SELECT TOTALMISUPAY, RDB$RECORD_VERSION FROM GOGAEK WHERE GOGAEKCOUNT = 1"));
-        return {r.rows.at(0)[0], r.rows.at(0)[1]};
+        return QStringLiteral("%1 won, version %2")
+            .arg(r.rows.at(0)[0].toString(), r.rows.at(0)[1].toString())
+            .toStdString();
     }
     int places() { return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_WALK_LEFT")).toInt(); }
 
@@ -90,7 +92,7 @@ TEST_F(NewHeaderTakeBack, OnlyABareHeaderGoes) {
             conn().execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
                                           "PANMAE_NO, S_JAEPUM_NAME) VALUES (?, ?, 1, '상품')"),
                            {key * 10, key});
-        const QVariantList customer = customerRow();
+        const std::string customer = customerRow();
         const slips::TakenBack r = slips::takeBackNewHeader(conn(), key);
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.customerKey, 1);
@@ -109,7 +111,7 @@ TEST_F(NewHeaderTakeBack, AHeaderAWalkPassedLeavesNoPlace) {
     header(300, 3, QStringLiteral("수금"), {{"MISUPAY", -2000}, {"NMONEY", 2000}}, "2024-05-15");
     money::walkCustomerBalance(conn(), 1);
     ASSERT_FALSE(money::balanceDue(conn(), 1));
-    const QVariantList customer = customerRow();
+    const std::string customer = customerRow();
     EXPECT_EQ(slips::takeBackNewHeader(conn(), 5001).outcome, TakeBack::Removed);
     EXPECT_FALSE(money::balanceDue(conn(), 1));
     EXPECT_EQ(places(), 0);

@@ -57,10 +57,12 @@ class EmptySlipHeldCustomer : public SalesDb {
 
     // What is committed of the customer's row: its receivable and its
     // version, which any write or lock committed since changes.
-    QVariantList customerRow() {
+    std::string customerRow() {
         const db::QueryResult r = h.conn().select(QStringLiteral(
             "SELECT TOTALMISUPAY, RDB$RECORD_VERSION FROM GOGAEK WHERE GOGAEKCOUNT = 1"));
-        return {r.rows.at(0)[0], r.rows.at(0)[1]};
+        return QStringLiteral("%1 won, version %2")
+            .arg(r.rows.at(0)[0].toString(), r.rows.at(0)[1].toString())
+            .toStdString();
     }
     int count(const char* sql) { return h.conn().scalar(QString::fromUtf8(sql)).toInt(); }
 
@@ -98,7 +100,7 @@ TEST_F(EmptySlipHeldCustomer, EveryNewSlipWindowClosesAtOnceAndLeavesNothing) {
                 QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
                                "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, PANMAENAME, MISUPAY) "
                                "VALUES (200, 1, 5, '판 매', '2024-05-02', '거래', 700)"));
-        const QVariantList before = customerRow();
+        const std::string before = customerRow();
         const int places = count("SELECT COUNT(*) FROM TOP_WALK_LEFT");
         // The other PC's save holds the customer's row until the test ends it.
         auto held = other->begin();
@@ -125,7 +127,10 @@ TEST_F(EmptySlipHeldCustomer, EveryNewSlipWindowClosesAtOnceAndLeavesNothing) {
                         break;
                 }
                 closedAtOnce = !w->isVisible();
-                if (w->isVisible()) w->close();
+                if (!w->isVisible()) return;
+                // Kept open over the hold: the other PC's save ends, then it closes.
+                held->rollback();
+                w->close();
             });
             (hub->*c.command)();
         }
@@ -139,7 +144,7 @@ TEST_F(EmptySlipHeldCustomer, EveryNewSlipWindowClosesAtOnceAndLeavesNothing) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT > 5000"), 0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM TOP_WALK_LEFT"), places);
         EXPECT_EQ(customerRow(), before);
-        held->rollback();
+        if (held->active()) held->rollback();
         EXPECT_EQ(customerRow(), before);
         // What the other slip left due is walked by whoever holds the customer next.
         EXPECT_EQ(money::balanceDue(h.conn(), 1), c.due);
