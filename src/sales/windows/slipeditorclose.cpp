@@ -88,9 +88,9 @@ bool SlipEditorBase::takeBackEmptySlip(int key, const QStringList& customerField
     // The slip list is read once, after the take-back's change notice.
     const db::Dataset::Hold hold(*top_);
     const slips::TakenBack t = slips::takeBackNewHeader(*DM1->pFIBDatabase1, key);
-    if (t.outcome == slips::TakeBack::NotBare) return false;
+    // Gone: the usual close tells the clerk what another PC deleted.
+    if (t.outcome == slips::TakeBack::NotBare || t.outcome == slips::TakeBack::Gone) return false;
     dropEdits();
-    if (t.outcome == slips::TakeBack::Gone) top_->reopenAfterChange();
     return true;
 }
 
