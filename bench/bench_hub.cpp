@@ -301,6 +301,10 @@ void BM_HubTenEmptyF6ThenList(benchmark::State& state) {
     constexpr int kRounds = 10;
     EditorReady ready(QStringLiteral("PanMae_IN_Form"));
     qApp->installEventFilter(&ready);
+    // The seed's old record versions are collected first, and one round runs
+    // unmeasured: what is counted is the rounds' own writes.
+    bench::sweepOldVersions(wd.db.conn());
+    w->RzBitBtn38Click();
     qint64 writes = 0, listWrites = 0;
     for (auto _ : state) {
         const qint64 w0 = bench::attachmentPageWrites(wd.db.conn());
