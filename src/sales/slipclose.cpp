@@ -327,6 +327,12 @@ VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily fami
     });
 }
 
+std::optional<QString> storedVatMode(db::Connection& conn, int headerKey) {
+    const std::optional<db::Row> vat = vatColumns(conn, nullptr, headerKey, false);
+    if (!vat) return std::nullopt;
+    return (*vat)[1].toString();
+}
+
 bool releaseInvoiceMark(db::Connection& conn, int headerKey) {
     return releasePaperInvoiceMark(conn, headerKey, kReleasedMark);
 }

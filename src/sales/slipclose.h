@@ -99,6 +99,10 @@ struct VatModeChange {
 VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily family,
                             const QString& mode,
                             const std::optional<QVariant>& modeAsRead = std::nullopt);
+// The VAT mode the slip holds as committed, read without a lock or a wait
+// (what the editor's box shows after a change that did not go through);
+// nullopt when the slip is gone.
+std::optional<QString> storedVatMode(db::Connection& conn, int headerKey);
 
 // Releases a slip from its paper invoice ("발행취소"): SAEGUM_PRINT "False"
 // and no serial number, stamped as a change. The invoice row and its history

@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core/db/codec.h"
-#include "core/dm1.h"
 #include "core/db/rowsort.h"
+#include "core/dm1.h"
+#include "core/shownnames.h"
 #include "support/testdb.h"
 
 using namespace vimbo;
@@ -415,4 +416,56 @@ TEST(DataLayer, RawReadGivesEveryFieldUndecoded) {
     int rows = 0;
     c.forEachRaw(sql, {2}, *tr, [&](const db::RawRow&) { ++rows; });
     EXPECT_EQ(rows, 2);
+}
+
+// A text refused at a write names the item by the caption windows give its
+// column, whichever writer composed the statement: the column a "?" is set
+// to or compared with, or its place in INSERT's list; a plain word where the
+// statement says nothing of it.
+TEST(DataLayer, ARefusedParameterIsNamedByItsCaption) {
+    test::TestDb t;
+    installRecordNaming();
+    db::Connection& c = t.conn();
+    const QString tooLong(100, QChar(0xAC00));
+    const QString noForm = QStringLiteral("메모 \U0001F600");
+    const struct {
+        const char* sql;
+        db::Params params;
+        const char* named;
+    } cases[] = {
+        {"UPDATE PANMAETOP SET GITANAME1 = ? WHERE PANMAE_TOP_COUNT = ?", {tooLong, 1}, "참고사항"},
+        {"UPDATE PANMAETOP SET GITANAME2 = ?, GITANAME1 = ? WHERE PANMAE_TOP_COUNT = 1",
+         {QStringLiteral("짧은 메모"), noForm},
+         "참고사항"},
+        {"INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GITANAME2) VALUES (?, ?)",
+         {7, noForm},
+         "전표메모"},
+        {"UPDATE GOGAEK SET MEMOTOP = 'x' WHERE GITA1 = ?", {noForm}, "참고사항"},
+        {"SELECT COUNT(*) FROM PANMAETOP WHERE UPPER(GITANAME1) = UPPER(?)", {noForm}, "입력값"},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.sql);
+        try {
+            c.execute(QString::fromLatin1(cs.sql), cs.params);
+            ADD_FAILURE() << "not refused";
+        } catch (const Error& e) {
+            EXPECT_TRUE(dynamic_cast<const codec::TooLongError*>(&e) ||
+                        dynamic_cast<const codec::EncodingError*>(&e));
+            EXPECT_EQ(e.field(), QString::fromUtf8(cs.named));
+            EXPECT_TRUE(e.userMessage().contains(QStringLiteral("[%1]").arg(e.field())))
+                << e.userMessage().toStdString();
+        }
+    }
+    // A dataset's item is named by its caption too, not by its column.
+    Dataset& top = *t.dm().dataset(QStringLiteral("PanTop_Query1"));
+    top.setSelectSql(QStringLiteral("SELECT * FROM PANMAETOP"));
+    top.open();
+    top.append();
+    try {
+        top.setValue(QStringLiteral("GITANAME1"), tooLong);
+        ADD_FAILURE() << "not refused";
+    } catch (const codec::TooLongError& e) {
+        EXPECT_EQ(e.field(), QStringLiteral("참고사항"));
+    }
+    top.cancel();
 }

@@ -483,7 +483,14 @@ TEST_F(SaveWaitWindows, ASaveThatGivesUpKeepsTheWindowAndTheTypingForTheNextPres
         retype(memo, QStringLiteral("VAT 앞 메모"));
         included->click();
         test::settle();
-        EXPECT_TRUE(saysTypingKept(rec.messages)) << rec.messages.join('\n').toStdString();
+        // The box says the choice is back as stored and only the rest is kept.
+        ASSERT_EQ(rec.messages.size(), 1);
+        EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[저장실패]")));
+        EXPECT_FALSE(rec.messages[0].contains(ui::kTypingKept)) << rec.messages[0].toStdString();
+        EXPECT_TRUE(rec.messages[0].contains(
+            QStringLiteral("부가세구분은 저장된 대로(세별도) 두었습니다. 입력하신 다른 내용은 이 "
+                           "창에 그대로 있습니다.")))
+            << rec.messages[0].toStdString();
         EXPECT_TRUE(added->isChecked());  // the mode as stored
         EXPECT_EQ(memo->text(), QStringLiteral("VAT 앞 메모"));
         EXPECT_EQ(header("TOPGITAS3").toString(), QStringLiteral("세별도"));

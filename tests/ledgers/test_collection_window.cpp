@@ -702,6 +702,63 @@ TEST_F(CollectionWindow, ANeverShownDialogSavesOnClose) {
     EXPECT_EQ(top(500, "PANMAEDATE").toDate(), QDate(2024, 5, 10));  // the date as stored
 }
 
+// A memo the slip cannot hold, at F12 of a new collection from the customer
+// window: the box names the item by its caption, the dialog stays with the
+// card amount and the memo, nothing of them is stored; the memo mended, the
+// same F12 stores both.
+TEST_F(CollectionWindow, ARefusedMemoKeepsTheDialogAndEverythingTyped) {
+    struct Case {
+        const char* name;
+        QString memo;
+        const char* refusal;
+    } cases[] = {
+        {"longer than the column", QString(100, QChar(0xAC00)), "[ 입력 길이 초과 ]"},
+        {"no cp949 form", QStringLiteral("카드 결제 \U0001F600"), "[ 입력 문자 오류 ]"},
+    };
+    auto* hub = openHub(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE GOGAEKCOUNT = 1"));
+        messages.messages.clear();
+        bool stayed = false;
+        {
+            EachModal drive([&](QWidget* w) {
+                auto* d = qobject_cast<TPanMae_Hang_Form*>(w);
+                ASSERT_TRUE(d);
+                type(d->ui()->CurrencyEdit2, 50000);
+                d->ui()->RzDBEdit1->setFocus();
+                d->ui()->RzDBEdit1->setText(c.memo);
+                press(d, Qt::Key_F12);
+                stayed = d->isVisible();
+                EXPECT_EQ(d->ui()->CurrencyEdit2->value(), 50000);
+                EXPECT_EQ(d->ui()->RzDBEdit1->text(), c.memo);
+                ASSERT_EQ(messages.messages.size(), 1);
+                EXPECT_TRUE(messages.messages[0].startsWith(QString::fromUtf8(c.refusal)))
+                    << messages.messages[0].toStdString();
+                EXPECT_TRUE(messages.messages[0].contains(QStringLiteral("[참고사항]")))
+                    << messages.messages[0].toStdString();
+                EXPECT_EQ(h.conn()
+                              .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                                     "GOGAEKCOUNT = 1 AND NCACHE <> 0"))
+                              .toInt(),
+                          0);
+                d->ui()->RzDBEdit1->setText(QStringLiteral("카드 결제"));
+                press(d, Qt::Key_F12);
+                EXPECT_FALSE(d->isVisible());
+                if (d->isVisible()) d->reject();
+            });
+            hub->RzBitBtn10Click();
+        }
+        EXPECT_TRUE(stayed);
+        const QVariant key = h.conn().scalar(
+            QStringLiteral("SELECT MAX(PANMAE_TOP_COUNT) FROM PANMAETOP WHERE GOGAEKCOUNT = 1"));
+        ASSERT_FALSE(key.isNull());
+        EXPECT_EQ(top(key.toInt(), "NCACHE").toDouble(), 50000);
+        EXPECT_EQ(top(key.toInt(), "GITANAME1").toString(), QStringLiteral("카드 결제"));
+        EXPECT_EQ(top(key.toInt(), "PANMAENAME").toString(), QStringLiteral("▒수금_카드"));
+    }
+}
+
 TEST_F(CollectionWindow, NoDateOnOrBeforeTheClosingDate) {
     settings::setClosingDate(QDate(2024, 5, 15));
     h.addSlip(600, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 18), QStringLiteral("수금"));

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <cmath>
 #include <functional>
@@ -23,6 +25,7 @@
 #include "core/test_stock_rows.h"
 #include "purchase_fixture.h"
 #include "sales/linesave.h"
+#include "sales/slipclose.h"
 #include "sales/windows/slipeditorbase.h"
 #include "support/otherpc.h"
 
@@ -468,4 +471,86 @@ INSTANTIATE_TEST_SUITE_P(Editors, LineChangeOtherPc,
                          testing::Combine(testing::Values(Editor::Sale, Editor::Purchase,
                                                           Editor::Quotation),
                                           testing::Values(When::BeforePress, When::DuringWait)),
+                         paramName);
+
+// The editor closed while its grid stands on a line another PC deleted: the
+// close still saves the slip memo and the customer memo typed and closes the
+// slip, and one box names the line and says what was saved and what not.
+class CloseOverAGoneLine : public LineChangeOtherPc {};
+
+TEST_P(CloseOverAGoneLine, SavesTheSlipAndTheCustomerAndNamesTheLine) {
+    test::OtherPc other(h.t);
+    bool closed = false;
+    inEditor([&](sales::SlipEditorBase* e) {
+        const sales::SlipEditorWidgets& w = e->editorWidgets();
+        ASSERT_TRUE(h.ds("SaeBu_Query1").locate(QStringLiteral("PANMAE_COUNT"), lines[5]));
+        test::retype(w.RzDBEdit3, QStringLiteral("닫을 때 메모"));
+        w.RzDBMemo3->setFocus();
+        w.RzDBMemo3->setPlainText(QStringLiteral("거래처 메모"));
+        otherSave(other, When::BeforePress, lineSave(LineAction::Delete, lines[5], {}));
+        rec.messages.clear();
+        e->close();
+        closed = !e->isVisible();
+    });
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('\n').toStdString();
+    const QString& told = rec.messages[0];
+    EXPECT_TRUE(told.startsWith(QStringLiteral("[ 자료없음 ]"))) << told.toStdString();
+    EXPECT_TRUE(
+        told.contains(QStringLiteral("의 No 6 세부자료(볼트)는 다른 PC에서 삭제되었습니다")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("전표 내용(전표메모)은 저장했습니다")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("거래처 내용(업체 메모)은 저장했습니다")))
+        << told.toStdString();
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT GITANAME2 FROM PANMAETOP WHERE "
+                                         "PANMAE_TOP_COUNT = ?"),
+                          {kSlip})
+                  .toString(),
+              QStringLiteral("닫을 때 메모"));
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT MEMOTOP FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
+                  .toString(),
+              QStringLiteral("거래처 메모"));
+    expectRecount();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, CloseOverAGoneLine,
+                         testing::Combine(testing::Values(Editor::Sale, Editor::Purchase),
+                                          testing::Values(When::BeforePress)),
+                         paramName);
+
+// A VAT mode chosen over another PC's choice is refused: the box shows the
+// mode that PC stored, and the header its totals and receivable as stored.
+class VatModeOtherPc : public LineChangeOtherPc {};
+
+TEST_P(VatModeOtherPc, ARefusedChoiceShowsTheStoredModeAndFigures) {
+    test::OtherPc other(h.t);
+    inEditor([&](sales::SlipEditorBase* e) {
+        auto* added = e->findChild<QRadioButton*>(QStringLiteral("RzComboBox1_1"));
+        auto* included = e->findChild<QRadioButton*>(QStringLiteral("RzComboBox1_2"));
+        ASSERT_TRUE(added && included);
+        other.commit([&](db::Connection& c, db::Transaction&) {
+            sales::changeVatMode(c, kSlip, fam.family, QStringLiteral("세별도"));
+        });
+        rec.messages.clear();
+        included->click();
+        ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('\n').toStdString();
+        EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("부가세구분")))
+            << rec.messages[0].toStdString();
+        EXPECT_TRUE(added->isChecked());
+        ASSERT_EQ(h.conn()
+                      .scalar(QStringLiteral("SELECT TOPGITAS3 FROM PANMAETOP WHERE "
+                                             "PANMAE_TOP_COUNT = ?"),
+                              {kSlip})
+                      .toString(),
+                  QStringLiteral("세별도"));
+        expectStoredFigures(e);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, VatModeOtherPc,
+                         testing::Combine(testing::Values(Editor::Sale),
+                                          testing::Values(When::BeforePress)),
                          paramName);

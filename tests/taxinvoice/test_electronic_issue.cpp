@@ -440,25 +440,45 @@ TEST_F(ElectronicForm, TheReadmesRoadNamesEverySettingTheFirstSendNeeds) {
     }
     EdiStandIn standIn;
     ASSERT_TRUE(standIn.started());
-    bool settingsOpened = false;
-    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
-        fill(f);
-        WhenModal settingsWindow([&](QWidget* w) {
-            settingsOpened = true;
-            type(w, "RzDBEdit16", QStringLiteral("tax@hanbit.kr"));
-            w->close();
+    // With a server the refusal leads to the same settings window, never to
+    // a box about the server.
+    const struct {
+        const char* mode;
+        const char* email;
+        const char* item;  // another invoice than the one before
+    } runs[] = {{"단일 제품", "tax@hanbit.kr", "사무용품"},
+                {"네트웍 제품", "tax2@hanbit.kr", "복사용지"}};
+    int sent = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.mode);
+        session().mode = QString::fromUtf8(run.mode);
+        settings::setSysUser(QStringLiteral("JJ_EMAIL"), QString());
+        rec.messages.clear();
+        bool settingsOpened = false;
+        handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+            fill(f, QString::fromUtf8(run.item));
+            WhenModal settingsWindow([&](QWidget* w) {
+                settingsOpened = true;
+                EXPECT_EQ(QByteArray(w->metaObject()->className()).split(':').last(),
+                          QByteArray("TConfig_Form"));
+                type(w, "RzDBEdit16", QString::fromLatin1(run.email));
+                w->close();
+            });
+            f.ui->RzBitBtn10->click();
+            ASSERT_EQ(rec.messages.size(), 1);
+            EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[귀사 E-Mail오류]")));
+            EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("'보내는e메일'")))
+                << rec.messages[0].toStdString();
+            f.ui->RzBitBtn10->click();
         });
-        f.ui->RzBitBtn10->click();
-        ASSERT_EQ(rec.messages.size(), 1);
-        EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[귀사 E-Mail오류]")));
-        EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("'보내는e메일'")))
-            << rec.messages[0].toStdString();
-        f.ui->RzBitBtn10->click();
-    });
-    EXPECT_TRUE(settingsOpened);
-    EXPECT_EQ(rec.messages.value(1), QStringLiteral("전자세금계산서 전송완료 처리했습니다... "));
-    EXPECT_EQ(count("JUNPU_GUBUN = 18"), 1);
-    EXPECT_EQ(settings::sysUser(QStringLiteral("JJ_EMAIL")), QStringLiteral("tax@hanbit.kr"));
+        EXPECT_TRUE(settingsOpened);
+        EXPECT_EQ(rec.messages.value(1),
+                  QStringLiteral("전자세금계산서 전송완료 처리했습니다... "));
+        EXPECT_EQ(rec.messages.size(), 2) << rec.messages.join('\n').toStdString();
+        EXPECT_EQ(count("JUNPU_GUBUN = 18"), ++sent);
+        EXPECT_EQ(settings::sysUser(QStringLiteral("JJ_EMAIL")), QString::fromLatin1(run.email));
+    }
+    session().mode = QStringLiteral("단일 제품");
     for (const char* name : {"TConfig_Form", "TPass_ADM_Fm"})
         unregisterWindow(QString::fromLatin1(name));
 }
@@ -475,8 +495,7 @@ TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
     EdiStandIn standIn;
     ASSERT_TRUE(standIn.started());
     // The form and account checks in order; the own account's data opens the
-    // administrator window.
-    // On one PC the company's settings open, with a server its administrator's window.
+    // company's settings in every mode.
     int administrator = 0, settingsWindow = 0;
     const std::pair<const char*, int*> targets[] = {{"TPass_ToTal_Form", &administrator},
                                                     {"TConfig_Form", &settingsWindow}};
@@ -538,9 +557,10 @@ TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
                 f.ui->RzBitBtn10->click();
             });
             EXPECT_EQ(rec.messages.value(0), QString::fromUtf8(c.message));
-            const bool single = session().mode == QStringLiteral("단일 제품");
-            EXPECT_EQ(settingsWindow, c.opensAdministrator && single ? 1 : 0) << mode;
-            EXPECT_EQ(administrator, c.opensAdministrator && !single ? 1 : 0) << mode;
+            // Where the company's data is typed, with a server too; never
+            // the server administrator's window, which has none of it.
+            EXPECT_EQ(settingsWindow, c.opensAdministrator ? 1 : 0) << mode;
+            EXPECT_EQ(administrator, 0) << mode;
         }
         session().mode = QStringLiteral("단일 제품");
         if (c.company) store(before);

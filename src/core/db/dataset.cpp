@@ -391,6 +391,16 @@ int Dataset::fieldWidth(const QString& field) const {
     return 0;
 }
 
+namespace {
+
+// An item a refusal of typed text names: its caption, else its column.
+QString refusedItemTitle(const Dataset& ds, const QString& column) {
+    const QString title = ds.shownAs().titleOf(column);
+    return title.isEmpty() ? column : title;
+}
+
+}  // namespace
+
 void Dataset::setValue(const QString& field, const QVariant& v) {
     if (!editing()) throw std::logic_error("dataset " + name_.toStdString() + " is not in edit mode");
     int c = fieldIndex(field);
@@ -400,8 +410,15 @@ void Dataset::setValue(const QString& field, const QVariant& v) {
     if ((ci.type == SQL_VARYING || ci.type == SQL_TEXT) && v.isValid() && !v.isNull()) {
         // Refuse text without a cp949 form and text longer than the column, naming the field.
         QString s = v.toString();
-        codec::toCp949(s, ci.name);
-        if (ci.length > 0) codec::checkLength(s, ci.length, ci.name);
+        try {
+            codec::toCp949(s, ci.name);
+            if (ci.length > 0) codec::checkLength(s, ci.length, ci.name);
+        } catch (const codec::EncodingError&) {
+            throw codec::EncodingError(refusedItemTitle(*this, ci.name), QChar());
+        } catch (const codec::TooLongError&) {
+            throw codec::TooLongError(refusedItemTitle(*this, ci.name),
+                                      int(codec::toCp949(s).size()), ci.length);
+        }
         stored = s;
     }
     editRow_[size_t(c)] = stored;

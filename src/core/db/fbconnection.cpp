@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include "core/db/codec.h"
+#include "core/db/sinceread.h"
 #include "core/numbers.h"
 #include "core/stopsignals.h"
 
@@ -531,25 +533,101 @@ class RowReader {
 
 namespace {
 
+// The i-th "?" of sql (quoted text skipped): its offset, or -1.
+qsizetype parameterAt(const QString& sql, unsigned i) {
+    unsigned seen = 0;
+    QChar quote;
+    for (qsizetype k = 0; k < sql.size(); ++k) {
+        const QChar c = sql[k];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?') && seen++ == i) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+// The table and column a parameter is stored in or compared with, read from
+// the statement where the engine does not describe it: "COL = ?" anywhere,
+// or the place of "?" in INSERT's value list.
+std::pair<QString, QString> parameterColumn(const QString& sql, unsigned i) {
+    static const QRegularExpression tableRx(
+        QStringLiteral("^\\s*(?:UPDATE(?:\\s+OR\\s+INSERT\\s+INTO)?|INSERT\\s+INTO|DELETE\\s+FROM)"
+                       "\\s+([A-Za-z_][A-Za-z0-9_$]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression assignedRx(
+        QStringLiteral("([A-Za-z_][A-Za-z0-9_$]*)\\s*=\\s*$"));
+    static const QRegularExpression insertRx(
+        QStringLiteral("INTO\\s+[A-Za-z_][A-Za-z0-9_$]*\\s*\\(([^)]*)\\)\\s*VALUES\\s*\\(([^)]*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const qsizetype at = parameterAt(sql, i);
+    if (at < 0) return {};
+    const auto table = tableRx.match(sql);
+    const QString tableName = table.hasMatch() ? table.captured(1).toUpper() : QString();
+    const QString before = sql.left(at);
+    if (const auto m = assignedRx.match(before); m.hasMatch())
+        return {tableName, m.captured(1).toUpper()};
+    if (const auto m = insertRx.match(before); m.hasMatch()) {
+        const QStringList columns = m.captured(1).split(QLatin1Char(','));
+        const qsizetype place = m.captured(2).count(QLatin1Char(','));
+        if (place < columns.size()) return {tableName, columns[place].trimmed().toUpper()};
+    }
+    return {};
+}
+
+// How a refusal names parameter i: the caption windows give its column, or
+// what the engine calls it, or a plain word.
+QString parameterTitle(const std::function<QString()>& sql, IMessageMetadata* described,
+                       unsigned i) {
+    Status st;
+    const char* field = described->getField(&st, i);
+    const char* relation = described->getRelation(&st, i);
+    std::pair<QString, QString> column;
+    if (field && *field)
+        column = {QString::fromLatin1(relation ? relation : ""), QString::fromLatin1(field)};
+    else
+        column = parameterColumn(sql ? sql() : QString(), i);
+    if (!column.second.isEmpty()) {
+        const QString title = column.first.isEmpty()
+                                  ? QString()
+                                  : namedRecord(column.first, {}).titleOf(column.second);
+        if (!title.isEmpty()) return title;
+        if (field && *field) return column.second;
+    }
+    return QStringLiteral("입력값");
+}
+
 // A text parameter longer than what it is compared with or stored in, or than
 // a VARCHAR message field can carry (65,535 bytes), is refused whole: the engine
 // would otherwise cut it or fail without naming it.
-void refuseLongText(IMessageMetadata* described, unsigned i, const QByteArray& bytes) {
+void refuseLongText(const std::function<QString()>& sql, IMessageMetadata* described, unsigned i,
+                    const QByteArray& bytes) {
     Status st;
     const unsigned type = described->getType(&st, i) & ~1u;
     int limit = 65535;
     if (type == SQL_VARYING || type == SQL_TEXT)
         limit = std::min<int>(limit, int(described->getLength(&st, i)));
     if (bytes.size() <= limit) return;
-    const char* field = described->getField(&st, i);
-    throw codec::TooLongError(field && *field ? QString::fromLatin1(field)
-                                              : QStringLiteral("입력값"),
-                              int(bytes.size()), limit);
+    throw codec::TooLongError(parameterTitle(sql, described, i), int(bytes.size()), limit);
+}
+
+// Text for parameter i, refused by its caption when it has no cp949 form.
+QByteArray parameterText(const std::function<QString()>& sql, IMessageMetadata* described,
+                         unsigned i, const QString& text) {
+    try {
+        return codec::toCp949(text);
+    } catch (const codec::EncodingError&) {
+        throw codec::EncodingError(parameterTitle(sql, described, i), QChar());
+    }
 }
 
 // Builds the input message for params; returns the metadata that describes it.
 FbRef<IMessageMetadata> bindParams(Connection& conn, Transaction& tr, IMessageMetadata* described,
-                                   const Params& params, std::vector<unsigned char>& buffer) {
+                                   const Params& params, std::vector<unsigned char>& buffer,
+                                   const std::function<QString()>& sql) {
     Status st;
     unsigned n = described->getCount(&st);
     if (unsigned(params.size()) != n)
@@ -576,14 +654,15 @@ FbRef<IMessageMetadata> bindParams(Connection& conn, Transaction& tr, IMessageMe
         }
         const int typeId = v.metaType().id();
         if (typeId == QMetaType::QByteArray || typeId == QMetaType::QString) {
-            pl.bytes = typeId == QMetaType::QByteArray ? v.toByteArray()
-                                                       : codec::toCp949(v.toString());
+            pl.bytes = typeId == QMetaType::QByteArray
+                           ? v.toByteArray()
+                           : parameterText(sql, described, i, v.toString());
             if (target == SQL_BLOB) {
                 pl.kind = Plan::Blob;
                 b->setType(&st, i, SQL_BLOB + 1);
             } else {
                 pl.kind = Plan::Text;
-                refuseLongText(described, i, pl.bytes);
+                refuseLongText(sql, described, i, pl.bytes);
                 b->setType(&st, i, SQL_VARYING + 1);
                 b->setLength(&st, i, unsigned(std::max<int>(1, int(pl.bytes.size()))));
                 b->setCharSet(&st, i, 0);
@@ -611,11 +690,7 @@ FbRef<IMessageMetadata> bindParams(Connection& conn, Transaction& tr, IMessageMe
             pl.kind = Plan::Double;
             pl.d = v.toDouble();
             // The last guard: no nan or infinity reaches a row, whatever the edge missed.
-            if (!std::isfinite(pl.d)) {
-                const char* field = described->getField(&st, i);
-                throw NotFiniteError(field && *field ? QString::fromLatin1(field)
-                                                     : QStringLiteral("입력값"));
-            }
+            if (!std::isfinite(pl.d)) throw NotFiniteError(parameterTitle(sql, described, i));
             b->setType(&st, i, SQL_DOUBLE + 1);
             b->setLength(&st, i, 8);
             b->setScale(&st, i, 0);
@@ -635,8 +710,8 @@ FbRef<IMessageMetadata> bindParams(Connection& conn, Transaction& tr, IMessageMe
         } else {
             // Anything else travels as its text form.
             pl.kind = Plan::Text;
-            pl.bytes = codec::toCp949(v.toString());
-            refuseLongText(described, i, pl.bytes);
+            pl.bytes = parameterText(sql, described, i, v.toString());
+            refuseLongText(sql, described, i, pl.bytes);
             b->setType(&st, i, SQL_VARYING + 1);
             b->setLength(&st, i, unsigned(std::max<int>(1, int(pl.bytes.size()))));
             b->setCharSet(&st, i, 0);
@@ -1051,7 +1126,13 @@ int Connection::runPrepared(Prepared& p, const Params& params, Transaction& tr, 
     return fbCall(*this, [&] {
         Status st;
         std::vector<unsigned char> inBuf;
-        FbRef<IMessageMetadata> inMeta = bindParams(*this, tr, p.inMeta, params, inBuf);
+        // The statement's text names a refused parameter; looked up only then.
+        const auto sql = [this, &p] {
+            for (const auto& [text, prepared] : cache_)
+                if (&prepared == &p) return text;
+            return QString();
+        };
+        FbRef<IMessageMetadata> inMeta = bindParams(*this, tr, p.inMeta, params, inBuf, sql);
         int affected = 0;
         unsigned type = p.stmt->getType(&st);
         if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
@@ -1124,7 +1205,8 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params&
     fbCall(*this, [&] {
         Status st;
         std::vector<unsigned char> inBuf;
-        FbRef<IMessageMetadata> inMeta = bindParams(*this, *tr, p.inMeta, params, inBuf);
+        FbRef<IMessageMetadata> inMeta =
+            bindParams(*this, *tr, p.inMeta, params, inBuf, [&sql] { return sql; });
         c->outMeta_ = p.outMeta;
         p.outMeta->addRef();
         c->columns_ = p.columns;
@@ -1156,7 +1238,8 @@ void Connection::forEachRaw(const QString& sql, const Params& params, Transactio
     fbCall(*this, [&] {
         Status st;
         std::vector<unsigned char> inBuf;
-        FbRef<IMessageMetadata> inMeta = bindParams(*this, tr, p.inMeta, params, inBuf);
+        FbRef<IMessageMetadata> inMeta =
+            bindParams(*this, tr, p.inMeta, params, inBuf, [&sql] { return sql; });
         RawRow row;
         for (unsigned i = 0; i < p.columns.size(); ++i) {
             RawRow::Slot s;

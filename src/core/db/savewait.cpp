@@ -6,7 +6,10 @@
 #include <memory>
 #include <utility>
 
+#include "core/db/codec.h"
+#include "core/db/inputrefusal.h"
 #include "core/db/txrunner.h"
+#include "core/numbers.h"
 
 namespace vimbo::db {
 
@@ -97,6 +100,12 @@ void saveWaitingForHeldTables(Connection& conn,
             throw;
         }
     }
+}
+
+bool refusedInput(const std::exception& e) {
+    return dynamic_cast<const codec::EncodingError*>(&e) ||
+           dynamic_cast<const codec::TooLongError*>(&e) ||
+           dynamic_cast<const NotFiniteError*>(&e) || dynamic_cast<const OutOfRangeError*>(&e);
 }
 
 }  // namespace vimbo::db

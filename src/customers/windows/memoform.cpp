@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/db/dataset.h"
+#include "core/db/inputrefusal.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/inifile.h"
@@ -251,6 +252,12 @@ void TGoGaek_Memo_Form::FormCloseQuery() {
         keepOpen_ = true;
         showError(e);
     } catch (const std::exception& e) {
+        // A text the memo cannot hold: the window stays with it to mend.
+        if (db::refusedInput(e)) {
+            keepOpen_ = true;
+            showError(e);
+            return;
+        }
         if (top_->editing()) top_->cancel();
         showError(e);
     }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/db/dataset.h"
+#include "core/db/inputrefusal.h"
 #include "core/db/savewait.h"
 #include "core/dm1.h"
 #include "core/error.h"
@@ -20,6 +21,7 @@
 #include "core/report/templates.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/shownnames.h"
 #include "core/slips/slips.h"
 #include "core/ui/captions.h"
 #include "core/ui/datebox.h"
@@ -458,9 +460,24 @@ void TPanMae_Hang_Form::FormCloseQuery() {
             ui::showSaveGivenUp(e);
             return;
         }
+        if (db::refusedInput(e)) {
+            // A text or number the slip cannot hold: mended here, not lost.
+            closed_ = false;
+            keepOpen_ = true;
+            ui::showError(e, ui::Icon::Warning);
+            focusRefused(e);
+            return;
+        }
         // Nothing stays: the transaction rolled back.
         ui::showError(e, ui::Icon::Error);
     }
+}
+
+void TPanMae_Hang_Form::focusRefused(const std::exception& e) {
+    const auto* refusal = dynamic_cast<const Error*>(&e);
+    if (refusal &&
+        refusal->field() == itemTitle(QStringLiteral("PANMAETOP"), QStringLiteral("GITANAME1")))
+        ui_->RzDBEdit1->setFocus();
 }
 
 bool TPanMae_Hang_Form::enteredSinceShown() const {

@@ -72,6 +72,8 @@ class TPanMae_Hang_Form : public QDialog, public customers::newslip::CollectionT
     // asks whether to save as F12 does.
     void escape();
     bool enteredSinceShown() const;
+    // After a refused input: the focus on the item the box named.
+    void focusRefused(const std::exception& e);
     // Saves by mode without deleting or clearing; false when nothing may be saved.
     bool save();
     void afterWrite(const collection::CloseResult& r, int key);

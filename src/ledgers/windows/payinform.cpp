@@ -11,6 +11,8 @@
 #include <iterator>
 
 #include "core/db/dataset.h"
+#include "core/db/inputrefusal.h"
+#include "core/db/savewait.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
@@ -454,23 +456,32 @@ void TPay_IN_Form::RzBitBtn2Click() {
     RzDBDateTimeEdit1->setFocus();
 }
 
-void TPay_IN_Form::FormCloseQuery() {
-    if (!pay_->editing()) return;
+bool TPay_IN_Form::FormCloseQuery() {
+    if (!pay_->editing()) return true;
     if (RzDBComboBox1->currentText().trimmed().isEmpty() && amountsEmpty()) {
         pay_->cancel();
-        return;
+        return true;
     }
-    if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
-                     QStringLiteral("저장확인"), ui::Icon::Warning))
-        ui::runGuarded([this] { Save_Button1Click(); });
-    else
+    if (!ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
+                      QStringLiteral("저장확인"), ui::Icon::Warning)) {
         pay_->cancel();
+        return true;
+    }
+    try {
+        Save_Button1Click();
+    } catch (const std::exception& e) {
+        ui::showError(e, ui::Icon::Error);
+        // A text or number the entry cannot hold, or a save that gave up
+        // waiting: the entry stays with what was typed.
+        if (db::refusedInput(e) || db::gaveUpWaiting(e)) return false;
+    }
+    return true;
 }
 
 // Closing by any way (the button, F12, Escape, the title bar) asks here.
 void TPay_IN_Form::reject() {
     if (!ui::typedDatesTaken(this)) return;
-    FormCloseQuery();
+    if (!FormCloseQuery()) return;
     QDialog::reject();
 }
 

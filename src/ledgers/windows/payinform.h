@@ -65,7 +65,8 @@ class TPay_IN_Form : public QDialog {
     void applyPreset(const QString& memo);
     void fillAccounts();
     bool amountsEmpty() const;
-    void FormCloseQuery();
+    // False when the entry must stay open with what was typed.
+    bool FormCloseQuery();
     QHash<QString, QString> itemCaptions() const;
 
     db::Dataset* pay_;

@@ -378,6 +378,10 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // editor stays open on the values now stored; given up after the wait,
     // it stays with the typing; otherwise the edits go.
     void closeFailed(const std::exception& e);
+    // After a VAT mode change of slip key that did not go through: the box
+    // on the mode the slip holds as committed (as read when it cannot be
+    // read); returns it as the box names it.
+    QString showStoredVatMode(int key, const QString& modeAsRead);
 
     int slipKey() const;
     bool hasLines() const;
@@ -483,11 +487,12 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     void beginClose();
     void dropEdits();
     bool untouchedSlip();
-    void commitClose(const SlipClose& close);
+    SlipCloseResult commitClose(const SlipClose& close);
     // The close of the sales and purchase editors: make builds it (the edits
     // taken) after the edit-conflict check, which may reload the slip. A slip
     // another PC deleted still closes, so that the customer's items are saved
-    // and the clerk is told what was not.
+    // and the clerk is told what was not; so does one whose current line
+    // another PC deleted, saving the slip's and the customer's items.
     void checkedClose(const std::function<SlipClose()>& make);
     // A new slip closed with nothing added and no customer item changed:
     // its header is taken back by key alone, without the customer's row, so

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/db/dataset.h"
+#include "core/db/inputrefusal.h"
 #include "core/db/savewait.h"
 #include "core/db/sinceread.h"
 #include "core/dm1.h"
@@ -62,7 +63,41 @@ void SlipEditorBase::takeEdits(SlipClose& close, const QStringList& headerFields
     }
 }
 
+namespace {
+
+// The captions of the edited items, "전표메모, 업체 메모".
+QString editedTitles(const QString& table, const std::optional<ColumnValues>& edits) {
+    QStringList out;
+    if (edits)
+        for (const auto& [column, value] : *edits) {
+            const QString t = itemTitle(table, column);
+            out << (t.isEmpty() ? column : t);
+        }
+    return out.join(QStringLiteral(", "));
+}
+
+// A close that went on past a line another PC deleted: the line named, and
+// what the close saved or did instead.
+QString goneLineClosed(const QString& line, const SlipClose& close, const SlipCloseResult& r) {
+    QString text = customers::hub::lineGoneMessage(line);
+    text += QStringLiteral("\r그 세부자료는 저장하지 않았습니다.");
+    if (r.deleted) {
+        text += QStringLiteral("\r남은 세부자료가 없어 전표를 삭제했습니다.");
+    } else {
+        const QString header = editedTitles(QStringLiteral("PANMAETOP"), close.headerEdits);
+        if (!header.isEmpty())
+            text += QStringLiteral("\r이 창에서 고친 전표 내용(%1)은 저장했습니다.").arg(header);
+    }
+    const QString customer = editedTitles(QStringLiteral("GOGAEK"), close.customerEdits);
+    if (!customer.isEmpty())
+        text += QStringLiteral("\r거래처 내용(%1)은 저장했습니다.").arg(customer);
+    return text;
+}
+
+}  // namespace
+
 void SlipEditorBase::checkedClose(const std::function<SlipClose()>& make) {
+    namespace hub = customers::hub;
     db::Connection& conn = *DM1->pFIBDatabase1;
     const SlipClose asTyped = make();
     // Deleted already: the close itself says what it could not save.
@@ -70,12 +105,28 @@ void SlipEditorBase::checkedClose(const std::function<SlipClose()>& make) {
         commitClose(asTyped);
         return;
     }
-    if (!slipStillThere()) {
-        // Deleted just now (the check said so), or the current line gone.
-        if (!slipStored(conn, asTyped.headerKey))
-            commitClose(asTyped);
-        else
-            dropEdits();
+    QString goneLine;
+    hub::SlipConflict conflict = hub::SlipConflict::Unchanged;
+    try {
+        conflict = hub::checkSlipConflict(*DM1, hub::oldestFirst(), &goneLine);
+    } catch (const db::ChangedSinceReadError& refusal) {
+        // An item typed here that another PC changed too: shown as stored.
+        showStoredValues(refusal);
+        throw;
+    }
+    if (conflict == hub::SlipConflict::SlipGone) {
+        // Deleted just now: the close says what it could not save.
+        commitClose(asTyped);
+        return;
+    }
+    if (conflict == hub::SlipConflict::LineGone) {
+        // Only the line is gone: what belongs to the slip and the customer
+        // is still the clerk's to keep, and the box says what was not saved.
+        const SlipClose close = make();
+        const SlipCloseResult r = commitClose(close);
+        if (!r.slipGone)
+            ui::showMessage(goneLineClosed(goneLine, close, r), hub::kConflictTitle,
+                            ui::Icon::Warning);
         return;
     }
     commitClose(make());
@@ -94,7 +145,7 @@ bool SlipEditorBase::takeBackEmptySlip(int key, const QStringList& customerField
     return true;
 }
 
-void SlipEditorBase::commitClose(const SlipClose& slipClose) {
+SlipCloseResult SlipEditorBase::commitClose(const SlipClose& slipClose) {
     SlipClose close = slipClose;
     if (placedSlip_ == close.headerKey) {
         close.earlierDates = datesHad_;
@@ -111,12 +162,13 @@ void SlipEditorBase::commitClose(const SlipClose& slipClose) {
     if (r.slipGone) tellSlipGone(slip, close, r);
     if (r.deleted || r.slipGone) {
         customers::hub::reloadSlipList(*DM1, oldestFirst);
-        return;
+        return r;
     }
     reopenProduct(r.firstProduct);
     Relocate_Top_Count = close.headerKey;
     // The newest slips, where a closed slip mostly is; all only when it is not.
     customers::hub::locateSlip(*DM1, close.headerKey);
+    return r;
 }
 
 QString SlipEditorBase::shownSlipName() const {
@@ -130,15 +182,7 @@ QString SlipEditorBase::shownSlipName() const {
 
 void SlipEditorBase::tellSlipGone(const QString& slip, const SlipClose& close,
                                   const SlipCloseResult& result) {
-    auto titles = [](const QString& table, const std::optional<ColumnValues>& edits) {
-        QStringList out;
-        if (edits)
-            for (const auto& [column, value] : *edits) {
-                const QString t = itemTitle(table, column);
-                out << (t.isEmpty() ? column : t);
-            }
-        return out.join(QStringLiteral(", "));
-    };
+    const auto titles = editedTitles;
     QString text = QStringLiteral("[ 자료없음 ] %1 다른 PC에서 삭제되었습니다.")
                        .arg(withParticle(slip, Particle::Topic));
     const QString header = titles(QStringLiteral("PANMAETOP"), close.headerEdits);
@@ -163,7 +207,8 @@ bool SlipEditorBase::keepTyping(const std::exception& e) {
 
 void SlipEditorBase::closeFailed(const std::exception& e) {
     const bool refused = showStoredValues(e);
-    if (refused || db::gaveUpWaiting(e)) {
+    // A text or number the slip cannot hold keeps the editor to mend it.
+    if (refused || db::gaveUpWaiting(e) || db::refusedInput(e)) {
         keepOpen_ = true;
         // Undone what beginClose did for a closing editor.
         if (Main_Form) Main_Form->setSlipEditorMark(newslip::kEditorShowing);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/db/dataset.h"
+#include "core/db/savewait.h"
 #include "core/db/sinceread.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
@@ -124,6 +125,14 @@ bool SlipEditorBase::showStoredValues(const std::exception& e) {
         const QSignalBlocker quiet(w_.RzComboBox1);
         w_.RzComboBox1->setItemIndex(vatKindIndex(top_->text(QStringLiteral("TOPGITAS3"))));
     }
+    // The other PC's change moved the totals and the receivable as well.
+    if (refusal->isAbout(QStringLiteral("PANMAETOP"), slipKey())) {
+        try {
+            showStoredFigures();
+        } catch (const std::exception&) {
+            // The refusal is what the clerk is told; the figures come with the next read.
+        }
+    }
     return true;
 }
 
@@ -158,13 +167,29 @@ void SlipEditorBase::RzComboBox1Click() {
         if (!top_->isOpen() || top_->isEmpty()) return;
         const QString chosen = vatKindText(w_.RzComboBox1->itemIndex());
         if (chosen == top_->text(QStringLiteral("TOPGITAS3"))) return;
+        // Taken before the wait: the list may move while it waits.
+        const int key = slipKey();
+        const QString modeAsRead = top_->text(QStringLiteral("TOPGITAS3"));
         try {
             if (!applyVatMode(chosen)) return;
-        } catch (...) {
-            // Refused (an invoice holds the slip): the box shows the stored mode.
-            const QSignalBlocker quiet(w_.RzComboBox1);
-            w_.RzComboBox1->setItemIndex(vatKindIndex(top_->text(QStringLiteral("TOPGITAS3"))));
-            throw;
+        } catch (const std::exception& e) {
+            // Not changed (an invoice holds the slip, another PC held it past
+            // the wait): the box shows the mode the slip holds.
+            const QString stored = showStoredVatMode(key, modeAsRead);
+            try {
+                showStoredFigures();
+            } catch (const std::exception&) {
+                // Told below; the figures come with the next read.
+            }
+            if (!db::gaveUpWaiting(e)) throw;
+            // The other typing stays; the choice does not, and the box says so.
+            ui::showCurrentErrorAs(
+                ui::userText(e) +
+                    QStringLiteral("\r\r부가세구분은 저장된 대로(%1) 두었습니다. 입력하신 다른 "
+                                   "내용은 이 창에 그대로 있습니다.")
+                        .arg(stored),
+                ui::Icon::Warning);
+            return;
         }
         // Typed header edits stay for the close: the row already holds the
         // stored mode and totals, and a list reload would drop the edits.
@@ -181,6 +206,18 @@ void SlipEditorBase::RzComboBox1Click() {
         customers::hub::showSlipInList(*DM1, slipKey());
         topBinder_->refresh();
     });
+}
+
+QString SlipEditorBase::showStoredVatMode(int key, const QString& modeAsRead) {
+    QString mode = modeAsRead;
+    try {
+        if (const auto stored = storedVatMode(*DM1->pFIBDatabase1, key)) mode = *stored;
+    } catch (const std::exception&) {
+        // Unread: the mode as the editor read it.
+    }
+    const QSignalBlocker quiet(w_.RzComboBox1);
+    w_.RzComboBox1->setItemIndex(vatKindIndex(mode));
+    return vatKindText(vatKindIndex(mode));
 }
 
 bool SlipEditorBase::applyVatMode(const QString& mode) {

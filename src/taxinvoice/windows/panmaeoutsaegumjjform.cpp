@@ -59,22 +59,15 @@ db::Dataset* dataset(const char* name) {
 
 bool hasRow(const db::Dataset* ds) { return ds && ds->isOpen() && !ds->isEmpty(); }
 
-// After a refusal of the company's own data: on one PC the company's
-// settings window, where its 사업자No, e-mail and account are kept; with a
-// server, the server administrator's window.
-void openServerAdministrator(QWidget* parent) {
-    if (session().mode == QStringLiteral("단일 제품")) {
-        const bool filled = !settings::company(QStringLiteral("SAUPNO")).trimmed().isEmpty();
-        if (QWidget* w = openWindow(QStringLiteral("TConfig_Form"), parent,
-                                    {{QStringLiteral("businessNumberLocked"), filled}}))
-            ui::execModal(w);
-        return;
-    }
-    if (Main_Form) {
-        Main_Form->N5Click();
-        return;
-    }
-    if (QWidget* w = openWindow(QStringLiteral("TPass_ToTal_Form"), parent)) ui::execModal(w);
+// After a refusal of the company's own data: the company's settings window,
+// where its 사업자No, e-mail and account are typed, in every mode (the
+// server administrator's window has none of them).
+void openOwnSettings(QWidget* parent) {
+    const bool filled = !settings::company(QStringLiteral("SAUPNO")).trimmed().isEmpty();
+    if (QWidget* w = openWindow(
+            QStringLiteral("TConfig_Form"), parent,
+            {{QStringLiteral("businessNumberLocked"), filled}, {QStringLiteral("page"), 0}}))
+        ui::execModal(w);
 }
 
 }  // namespace
@@ -259,7 +252,7 @@ bool TPanMae_Out_SaeGum_JJ_Form::checksPass(const ElectronicInvoice& in, const A
     }
     if (const std::optional<Refusal> r = checkAccount(account, in.doc.buyer)) {
         ui::showMessage(r->message, r->caption, ui::Icon::Information);
-        if (r->openSettings) openServerAdministrator(this);
+        if (r->openSettings) openOwnSettings(this);
         return false;
     }
     return true;
