@@ -15,11 +15,13 @@
 // must take seconds, not walk the shop, and its one pass of invoice mending
 // beside the engine's own statement of the same checks
 // (BM_OwnStepInvoiceMending). And the look-up of what is due after this
-// program walked every customer (BM_DueLookUpAfterWalks).
+// program walked every customer (BM_DueLookUpAfterWalks), and the first list
+// after many customers of 200 slips became due (BM_ListAfterManyDue).
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "core/db/dataset.h"
@@ -331,23 +333,49 @@ BENCHMARK(BM_DailyRoad)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// What a look costs, ten looks measured and divided: the database's and the
+// attachment's page writes and the transactions started. Each counter read
+// is a transaction of its own: what the reads cost with nothing between
+// them is taken off.
+struct LookCost {
+    double dbPageWrites = 0, pageWrites = 0, transactions = 0;
+};
+LookCost lookCost(db::Connection& c, const std::function<void()>& look) {
+    auto tenOf = [&c](const std::function<void()>& f) {
+        const bench::IoCounters a = bench::databaseCounters(c);
+        const qint64 aw = bench::attachmentPageWrites(c);
+        for (int i = 0; i < 10; ++i) f();
+        const bench::IoCounters b = bench::databaseCounters(c);
+        const qint64 bw = bench::attachmentPageWrites(c);
+        return std::tuple{b.pageWrites - a.pageWrites, bw - aw, b.transactions - a.transactions};
+    };
+    const auto [baseDb, baseAtt, baseTr] = tenOf([] {});
+    const auto [db, att, tr] = tenOf(look);
+    return {double(db - baseDb) / 10, double(att - baseAtt) / 10, double(tr - baseTr) / 10};
+}
+
 // The look-up of what is due after this program walked every customer once
 // (each one's newest slip marked due, as a day of saves whose closes never
-// ran leaves them), beside the same statement in the connection's long
-// read-only transaction, where the look-up once ran: read there first, it
-// meets every index entry the walks left (ro_fetches_before), which the
-// engine collects only in a transaction that may write; then the look-up as
-// it runs now, twice (due_fetches_first, due_fetches), and the read-only one
-// again after it (ro_fetches_after); the page writes of a look-up with
-// nothing left to collect (due_page_writes).
+// ran leaves them), in the connection's read-only transaction: the pages it
+// fetches for all customers (due_fetches) and for one (due_one_fetches),
+// beside the engine's own statement in a fresh transaction that may write
+// (engine_fetches); what one look-up writes (due_page_writes, of the
+// attachment, and due_db_page_writes, of the database) and the transactions
+// it starts (due_transactions): all three must be 0. The marks the walks
+// cleared are collected once after each walk, not at each look.
 void BM_DueLookUpAfterWalks(benchmark::State& state) {
     World& w = world(state.range(0) == 1);
     db::Connection& c = w.db.conn();
     closeCustomerLists(w);
     const QString sql = money::detail::customersDueSql();
     int walked = 0;
-    qint64 before = 0, first = 0, again = 0, after = 0;
-    double writes = 0, roWrites = 0, dbWrites = 0;
+    qint64 all = 0, one = 0, engine = 0;
+    double writes = 0, dbWrites = 0, started = 0;
+    auto fetches = [&c](const std::function<void()>& read) {
+        const qint64 f = bench::attachmentPageFetches(c);
+        read();
+        return bench::attachmentPageFetches(c) - f;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         c.execute(QStringLiteral(
@@ -355,37 +383,32 @@ void BM_DueLookUpAfterWalks(benchmark::State& state) {
             "(SELECT MAX(L.PANMAE_TOP_COUNT) FROM PANMAETOP L WHERE L.GOGAEKCOUNT = "
             "T.GOGAEKCOUNT)"));
         walked = money::walkShownBalances(c, false);
-        auto fetches = [&c](const std::function<void()>& read) {
-            const qint64 f = bench::attachmentPageFetches(c);
-            read();
-            return bench::attachmentPageFetches(c) - f;
-        };
-        before = fetches([&] { c.select(sql); });
         state.ResumeTiming();
-        first = fetches([&] { money::customersDue(c); });
+        all = fetches([&] { money::customersDue(c); });
         state.PauseTiming();
-        again = fetches([&] { money::customersDue(c); });
-        after = fetches([&] { c.select(sql); });
-        for (int i = 0; i < 10; ++i) money::customersDue(c);
-        const qint64 w0 = bench::attachmentPageWrites(c);
-        for (int i = 0; i < 10; ++i) money::customersDue(c);
-        writes = double(bench::attachmentPageWrites(c) - w0) / 10;
-        const qint64 w1 = bench::attachmentPageWrites(c);
-        for (int i = 0; i < 10; ++i) c.select(sql);
-        roWrites = double(bench::attachmentPageWrites(c) - w1) / 10;
-        const qint64 w2 = bench::databasePageWrites(c);
-        for (int i = 0; i < 10; ++i) money::customersDue(c);
-        dbWrites = double(bench::databasePageWrites(c) - w2) / 10;
+        one = fetches([&] { money::balanceDue(c, kBusy); });
+        engine = fetches([&] {
+            auto tr = c.begin();
+            c.select(sql, {}, tr.get());
+            tr->commit();
+        });
+        const LookCost cost = lookCost(c, [&] {
+            money::customersDue(c);
+            money::balanceDue(c, kBusy);
+            money::walkShownBalance(c, kBusy);
+        });
+        started = cost.transactions;
+        writes = cost.pageWrites;
+        dbWrites = cost.dbPageWrites;
         state.ResumeTiming();
     }
     state.counters["customers_walked"] = walked;
-    state.counters["ro_fetches_before"] = double(before);
-    state.counters["due_fetches_first"] = double(first);
-    state.counters["due_fetches"] = double(again);
-    state.counters["ro_fetches_after"] = double(after);
+    state.counters["due_fetches"] = double(all);
+    state.counters["due_one_fetches"] = double(one);
+    state.counters["engine_fetches"] = double(engine);
     state.counters["due_page_writes"] = writes;
     state.counters["due_db_page_writes"] = dbWrites;
-    state.counters["ro_page_writes"] = roWrites;
+    state.counters["due_transactions"] = started;
 }
 // history 0, then 1.
 BENCHMARK(BM_DueLookUpAfterWalks)
@@ -393,6 +416,84 @@ BENCHMARK(BM_DueLookUpAfterWalks)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A shop of 40 customers with 200 slips each, walked.
+struct DueShop : bench::World {
+    DueShop()
+        : bench::World({.customers = 41,
+                        .products = 50,
+                        .slips = 8200,
+                        .linesPerSlip = 1,
+                        .bigCustomerSlips = 200,
+                        .customerSlips = 200,
+                        .daysApart = 3,
+                        .firstDaySpread = 3}) {}
+};
+
+DueShop& dueShop() {
+    bench::app();
+    static DueShop* w = new DueShop;
+    return *w;
+}
+
+// The first list after `customers` customers became due from their first
+// slip (an import or a repair of their oldest slips: every one of their 200
+// balances moves): what the list runs first, with the meter: the walks of
+// kShownWalkStep customers written, a transaction each, the others' computed
+// and shown, left due for the next lists (left_due). Time, the transactions
+// started (transactions), the database's page writes (page_writes) and the
+// customers walked; then the look-up the next list runs (after_due_fetches,
+// after_page_writes: 0).
+void BM_ListAfterManyDue(benchmark::State& state) {
+    DueShop& w = dueShop();
+    db::Connection& c = w.db.conn();
+    for (const char* name : {"PanTop_Query1", "Go_Query1"})
+        w.db.dm().dataset(QLatin1String(name))->close();
+    const int customers = int(state.range(0));
+    int walked = 0, steps = 0, leftDue = 0;
+    bench::IoCounters before, after;
+    qint64 afterFetches = 0;
+    double afterWrites = 0;
+    double delta = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Every walk written before the customers become due.
+        for (int i = 0; i < 10 && !money::customersDue(c).empty(); ++i)
+            money::walkShownBalances(c, false);
+        delta = -delta;
+        c.execute(QStringLiteral("UPDATE PANMAETOP T SET T.MISUPAY = COALESCE(T.MISUPAY, 0) + ? "
+                                 "WHERE T.GOGAEKCOUNT <= ? AND T.PANMAE_TOP_COUNT = (SELECT "
+                                 "MIN(L.PANMAE_TOP_COUNT) FROM PANMAETOP L WHERE L.GOGAEKCOUNT = "
+                                 "T.GOGAEKCOUNT AND L.JUNPU_GUBUN = 5)"),
+                  {delta, customers});
+        steps = 0;
+        before = bench::databaseCounters(c);
+        state.ResumeTiming();
+        walked = money::walkShownBalances(c, true, [&](int, int) { ++steps; });
+        state.PauseTiming();
+        after = bench::databaseCounters(c);
+        leftDue = int(money::customersDue(c).size());
+        const qint64 f = bench::attachmentPageFetches(c);
+        money::customersDue(c);
+        afterFetches = bench::attachmentPageFetches(c) - f;
+        afterWrites = lookCost(c, [&] { money::customersDue(c); }).dbPageWrites;
+        state.ResumeTiming();
+    }
+    state.counters["customers_walked"] = walked;
+    state.counters["meter_steps"] = steps;
+    state.counters["left_due"] = leftDue;
+    state.counters["transactions"] = double(after.transactions - before.transactions - 1);
+    state.counters["page_writes"] = double(after.pageWrites - before.pageWrites);
+    state.counters["after_due_fetches"] = double(afterFetches);
+    state.counters["after_page_writes"] = afterWrites;
+}
+BENCHMARK(BM_ListAfterManyDue)
+    ->ArgName("customers")
+    ->Arg(10)
+    ->Arg(40)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -395,13 +395,24 @@ db::QueryResult receivables(db::Connection& conn, const TotalsFilter& f, const Q
             out.rows.push_back(std::move(r));
         }
 
-        // Every customer with an open receivable the period did not list.
+        // Every customer with an open receivable the period did not list, as
+        // shown: a customer another PC holds is chosen by its walk, not by
+        // what is stored.
         Select open;
         open.add(QStringLiteral("SELECT ") + kCustomerColumns + QStringLiteral(" FROM GOGAEK GG"));
-        open.where(QStringLiteral("(GG.TOTALMISUPAY <> 0)"));
+        QStringList held;
+        for (int key : money::shownCustomers(conn)) {
+            held << QStringLiteral(":HELD%1").arg(held.size());
+            open.bind(held.back().mid(1), key);
+        }
+        open.where(held.isEmpty() ? QStringLiteral("(GG.TOTALMISUPAY <> 0)")
+                                  : QStringLiteral("(GG.TOTALMISUPAY <> 0 OR GG.GOGAEKCOUNT IN "
+                                                   "(%1))")
+                                        .arg(held.join(QStringLiteral(", "))));
         nameCondition(open);
         for (const db::Row& g : run(conn, open, &tr).rows) {
             if (byKey.contains(g[kKey].toLongLong())) continue;
+            if (g[kTotal].isNull() || g[kTotal].toDouble() == 0) continue;
             byKey.insert(g[kKey].toLongLong(), out.rows.size());
             out.rows.push_back(customerRow(g));
         }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <limits>
 
 #include "reports/lines.h"
 
@@ -85,6 +86,32 @@ QStringList customerSortItems() {
             QStringLiteral("기간매출순"), QStringLiteral("기간매입순")};
 }
 
+namespace {
+
+// Rows of one salesperson, as the engine ordered them, put in the order of the
+// receivable shown: a customer another PC holds shows its walk, not what is
+// stored, and stands where that puts it.
+void orderByShownReceivable(db::QueryResult& r) {
+    const int name = r.indexOf(QStringLiteral("DAMDANGNAME_S"));
+    const int total = r.indexOf(QStringLiteral("TOTALMISUPAY"));
+    if (name < 0 || total < 0) return;
+    auto figure = [total](const db::Row& row) {
+        // The engine puts an empty receivable first.
+        return row[size_t(total)].isNull() ? -std::numeric_limits<double>::infinity()
+                                           : row[size_t(total)].toDouble();
+    };
+    for (auto from = r.rows.begin(); from != r.rows.end();) {
+        auto to = std::find_if(from, r.rows.end(), [&](const db::Row& row) {
+            return row[size_t(name)] != (*from)[size_t(name)];
+        });
+        std::stable_sort(from, to,
+                         [&](const db::Row& a, const db::Row& b) { return figure(a) < figure(b); });
+        from = to;
+    }
+}
+
+}  // namespace
+
 db::QueryResult salespersonCustomers(db::Connection& conn, const TotalsFilter& filter,
                                      const QString& box, int sort, db::Transaction* tr) {
     walkShown(conn, tr);
@@ -120,7 +147,9 @@ db::QueryResult salespersonCustomers(db::Connection& conn, const TotalsFilter& f
         default:
             s.add(QStringLiteral("ORDER BY GG.DAMDANGNAME_S, GG.GOGAEKNAME"));
     }
-    return run(conn, s, tr);
+    db::QueryResult r = run(conn, s, tr);
+    if (sort == 2) orderByShownReceivable(r);
+    return r;
 }
 
 CustomerListTotals customerListTotals(const db::QueryResult& rows) {

@@ -11,6 +11,7 @@
 #include "core/db/savewait.h"
 #include "core/db/txrunner.h"
 #include "core/money/detail.h"
+#include "core/money/shownwalks.h"
 #include "core/schema/monthsums.h"
 #include "ledgers/customerdocs.h"
 #include "ledgers/customerledger.h"
@@ -360,6 +361,219 @@ TEST_F(ShownReceivables, WhileAnotherPcHoldsTheCustomersEveryReaderShowsTheWalkA
         }
     db::setSaveWaitHandler({});
     EXPECT_EQ(waitSigns, 0);
+}
+
+// The engine's counters, read in a fresh read-only transaction of their own.
+struct Counters {
+    qint64 transactions = 0, pageWrites = 0;
+};
+Counters countersOf(db::Connection& c) {
+    db::TxOptions o;
+    o.readOnly = true;
+    auto tr = c.begin(o);
+    const db::QueryResult r = c.select(
+        QStringLiteral("SELECT D.MON$NEXT_TRANSACTION, (SELECT IO.MON$PAGE_WRITES FROM "
+                       "MON$ATTACHMENTS A JOIN MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
+                       "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION) FROM MON$DATABASE D"),
+        {}, tr.get());
+    tr->commit();
+    return {r.rows[0][0].toLongLong(), r.rows[0][1].toLongLong()};
+}
+
+// What runs before every list, keystroke, search and choice, with nothing
+// due: it starts no transaction and writes no page (beside the counters'
+// own reads, measured alike with nothing between them).
+TEST_F(ShownReceivables, LookingUpWhatIsDueStartsAndWritesNothing) {
+    unclosedRound();
+    money::walkShownBalances(h.conn());
+    ASSERT_TRUE(money::customersDue(h.conn()).empty());
+    db::Connection& c = h.conn();
+    const Counters a = countersOf(c), b = countersOf(c);
+    for (int i = 0; i < 5; ++i) {
+        for (int k : kCustomers) {
+            EXPECT_FALSE(money::balanceDue(c, k));
+            EXPECT_FALSE(money::walkShownBalance(c, k));
+        }
+        EXPECT_TRUE(money::customersDue(c).empty());
+        EXPECT_EQ(money::walkShownBalances(c), 0);
+    }
+    const Counters after = countersOf(c);
+    EXPECT_EQ(after.transactions - b.transactions, b.transactions - a.transactions);
+    EXPECT_EQ(after.pageWrites - b.pageWrites, b.pageWrites - a.pageWrites);
+}
+
+// Another PC holds a customer while this PC shows it (its walk kept), then
+// saves: a new sale, the customer walked, committed. Every read of this PC
+// shows the stored walk at once, with no list or choice walking between; so
+// it does once this PC's own save walked a customer it kept.
+TEST_F(ShownReceivables, AFigureKeptForAHeldCustomerEndsWithTheHold) {
+    db::Connection& c = h.conn();
+    std::unique_ptr<db::Connection> other = h.t.secondConnection();
+    struct Place {
+        const char* name;
+        std::function<double()> read;
+    };
+    const std::vector<Place> places = {
+        {"the customer row read again",
+         [&] {
+             return c
+                 .select(QStringLiteral("SELECT GOGAEKCOUNT, TOTALMISUPAY FROM GOGAEK WHERE "
+                                        "GOGAEKCOUNT = ?"),
+                         {kFirst})
+                 .value(0, QStringLiteral("TOTALMISUPAY"))
+                 .toDouble();
+         }},
+        {"the chosen customer's row refreshed",
+         [&] {
+             db::Dataset& go = h.ds("Go_Query1");
+             go.refreshRow();
+             return go.number(QStringLiteral("TOTALMISUPAY"));
+         }},
+        {"the receivable a document shows",
+         [&] {
+             return money::shownTotal(c, kFirst,
+                                      c.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK "
+                                                              "WHERE GOGAEKCOUNT = ?"),
+                                               {kFirst})
+                                          .toDouble());
+         }},
+        {"the newest slip's running balance",
+         [&] {
+             return money::shownBalanceAfter(c, newest[kFirst],
+                                             c.scalar(QStringLiteral("SELECT T28N1 FROM PANMAETOP "
+                                                                     "WHERE PANMAE_TOP_COUNT = ?"),
+                                                      {newest[kFirst]}))
+                 .toDouble();
+         }},
+    };
+    int slip = 9000;
+    for (const bool otherSaves : {true, false})
+        for (const Place& place : places) {
+            SCOPED_TRACE(place.name);
+            SCOPED_TRACE(otherSaves ? "the other PC's save" : "this PC's own save");
+            unclosedRound();
+            auto held = other->begin();
+            other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ? "
+                                         "WITH LOCK"),
+                          {kFirst}, held.get());
+            h.chooseCustomer(kFirst);
+            ASSERT_EQ(place.read(), expected[kFirst]);
+            ASSERT_NE(storedNow(c, kFirst), expected[kFirst]);
+            if (otherSaves) {
+                // The other PC's sale and its walk, in the transaction that
+                // held; dated before the unclosed sales, which stay newest.
+                ++slip;
+                other->execute(
+                    QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                   "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, MISUPAY, "
+                                   "TOP_PANMAE_PAY) VALUES (?, ?, 5, '판 매', '거래', "
+                                   "'2024-05-19', 4850, 4850)"),
+                    {slip, kFirst}, held.get());
+                money::recomputeCustomerBalanceFrom(*other, *held, kFirst,
+                                                    std::vector<money::BalanceStart>{});
+                held->commit();
+                expected[kFirst] += 4850;
+            } else {
+                held->rollback();
+                db::runInTransaction(c, [&](db::Transaction& tr) {
+                    money::holdCustomer(c, tr, kFirst);
+                    money::recomputeCustomerBalanceFrom(c, tr, kFirst,
+                                                        std::vector<money::BalanceStart>{});
+                });
+            }
+            ASSERT_EQ(storedNow(c, kFirst), expected[kFirst]);
+            EXPECT_EQ(place.read(), expected[kFirst]);
+        }
+}
+
+// A customer another PC holds, owing what its stored figure does not show:
+// the receivables summary lists it by the figure it shows, and the
+// salesperson totals' order by receivable puts it where that figure does.
+TEST_F(ShownReceivables, ListsFilterAndOrderByTheFigureTheyShow) {
+    db::Connection& c = h.conn();
+    const int third = 3;
+    h.addCustomer(third, QStringLiteral("마바상점"));
+    // Stored 0, a sale after April's end owing 5,500, and 40,000 more on the
+    // second customer: its figure shown passes the first's.
+    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                             "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, MISUPAY, TOP_PANMAE_PAY) "
+                             "VALUES (?, ?, 5, '판 매', '거래', '2024-05-20', 5500, 5500)"),
+              {8001, third});
+    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                             "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, MISUPAY, TOP_PANMAE_PAY) "
+                             "VALUES (?, ?, 5, '판 매', '거래', '2024-05-20', 40000, 40000)"),
+              {8002, kSecond});
+    std::unique_ptr<db::Connection> other = h.t.secondConnection();
+    auto held = other->begin();
+    other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT IN (?, ?) "
+                                 "WITH LOCK"),
+                  {kSecond, third}, held.get());
+    ASSERT_EQ(storedNow(c, third), 0);
+    ASSERT_EQ(storedNow(c, kSecond), 41000);
+
+    TotalsFilter april;
+    april.from = QDate(2024, 4, 1);
+    april.to = QDate(2024, 4, 30);
+    const Shown listed = perCustomer(receivables(c, april, {}, {}), "TOTALMISUPAY");
+    ASSERT_TRUE(listed.count(third));
+    EXPECT_EQ(listed.at(third), 5500);
+    EXPECT_EQ(listed.at(kSecond), 81000);
+
+    const db::QueryResult byReceivable = salespersonCustomers(c, may(), {}, 2);
+    std::vector<int> order;
+    for (size_t i = 0; i < byReceivable.rows.size(); ++i)
+        order.push_back(byReceivable.value(i, QStringLiteral("GOGAEKCOUNT")).toInt());
+    EXPECT_EQ(order, (std::vector<int>{third, kFirst, kSecond}));
+
+    // Held no more, and walked: the same lists by the stored figures.
+    held->rollback();
+    money::walkShownBalances(c);
+    ASSERT_EQ(storedNow(c, third), 5500);
+    EXPECT_EQ(perCustomer(receivables(c, april, {}, {}), "TOTALMISUPAY"), listed);
+}
+
+// Many customers due, one of them held by another PC: a list writes the
+// walks of the first few, shows every other's walk computed from what is
+// committed and leaves it due; the next lists write on, the held one once
+// it is free.
+TEST_F(ShownReceivables, ManyCustomersDueAreShownAtOnceAndWrittenByTheNextLists) {
+    db::Connection& c = h.conn();
+    const int many = money::kShownWalkStep * 2 + 3;
+    auto owed = [](int customer) { return 3.0 * (1000 + customer - 100); };
+    for (int i = 0; i < many; ++i) {
+        const int customer = 100 + i;
+        h.addCustomer(customer, QStringLiteral("상회%1").arg(customer));
+        for (int n = 0; n < 3; ++n)
+            c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                     "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, MISUPAY) "
+                                     "VALUES (?, ?, 5, '판 매', '거래', ?, ?)"),
+                      {10000 + i * 10 + n, customer, QDate(2024, 5, 10 + n), 1000 + i});
+    }
+    const int heldOne = 102;
+    std::unique_ptr<db::Connection> other = h.t.secondConnection();
+    auto held = other->begin();
+    other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK"),
+                  {heldOne}, held.get());
+    EXPECT_EQ(money::walkShownBalances(c), many);
+    // The customer list as it reads, after its walks.
+    const Shown listed = perCustomer(
+        c.select(QStringLiteral("SELECT GOGAEKCOUNT, TOTALMISUPAY FROM GOGAEK")), "TOTALMISUPAY");
+    for (int i = 0; i < many; ++i) {
+        const int customer = 100 + i;
+        SCOPED_TRACE(customer);
+        const bool written = i < money::kShownWalkStep && customer != heldOne;
+        EXPECT_EQ(listed.at(customer), owed(customer));
+        EXPECT_EQ(storedNow(c, customer), written ? owed(customer) : 0);
+        EXPECT_EQ(money::balanceDue(c, customer), !written);
+    }
+    held->rollback();
+    int lists = 1;
+    while (!money::customersDue(c).empty() && lists < 10) {
+        money::walkShownBalances(c);
+        ++lists;
+    }
+    EXPECT_EQ(lists, 3);
+    for (int i = 0; i < many; ++i) EXPECT_EQ(storedNow(c, 100 + i), owed(100 + i)) << 100 + i;
 }
 
 // A list read inside a caller's transaction leaves the walk to the caller:

@@ -321,10 +321,10 @@ void writeSlips(db::Connection& conn, db::Transaction& tr, const std::vector<Sli
 
 // Whether the index of the slips due for a walk is there: a database where
 // the sign-in could not make it yet is walked whole.
-bool dueIndexReady(db::Connection& conn, db::Transaction& tr) {
+bool dueIndexReady(db::Connection& conn, db::Transaction* tr) {
     return !conn.select(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ? AND "
                                        "COALESCE(RDB$INDEX_INACTIVE, 0) = 0"),
-                        {slips::kWalkDueIndex}, &tr)
+                        {slips::kWalkDueIndex}, tr)
                 .rows.empty();
 }
 
@@ -333,13 +333,13 @@ bool dueIndexReady(db::Connection& conn, db::Transaction& tr) {
 // that slip's own write (writeSlips), so a mark another writer leaves while
 // the walk runs stays for the next walk. Without the index the marks stay: a
 // later walk only starts earlier for them.
-void clearUnreadKinds(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
-                      BalanceWalk walk) {
+int clearUnreadKinds(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
+                     BalanceWalk walk) {
     db::Params p;
     for (int k : keys) p << k;
     const QString kinds = walkKindTexts(walk, p);
-    if (kinds.isEmpty() || !dueIndexReady(conn, tr)) return;
-    conn.execute(
+    if (kinds.isEmpty() || !dueIndexReady(conn, &tr)) return 0;
+    return conn.execute(
         QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_DUE = NULL WHERE TOP_WALK_DUE IN "
                        "(%1) AND (JUNPU_GUBUN_S IS NULL OR JUNPU_GUBUN_S NOT IN (%2))")
                 .arg(db::placeholders(int(keys.size())), kinds) +
@@ -360,7 +360,7 @@ struct LeftPlace {
 // The places the customers' slips left since their last walks, read by the
 // customer's index on them. A walk reads them before it reads the slips: a
 // place left while it reads them is not counted and stays.
-std::vector<LeftPlace> placesLeft(db::Connection& conn, db::Transaction& tr,
+std::vector<LeftPlace> placesLeft(db::Connection& conn, db::Transaction* tr,
                                   const std::vector<int>& keys) {
     db::Params p;
     for (int k : keys) p << k;
@@ -372,7 +372,7 @@ std::vector<LeftPlace> placesLeft(db::Connection& conn, db::Transaction& tr,
          conn.select(QStringLiteral("SELECT GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT, "
                                     "RDB$RECORD_VERSION FROM TOP_WALK_LEFT WHERE GOGAEKCOUNT %1")
                          .arg(which),
-                     p, &tr)
+                     p, tr)
              .rows)
         out.push_back(LeftPlace{r[0].toInt(), r[1], r[2], r[3]});
     return out;
@@ -386,6 +386,75 @@ void clearLeft(db::Connection& conn, db::Transaction& tr, const std::vector<Left
                                     "PANMAE_TOP_COUNT = ? AND PANMAEDATE IS NOT DISTINCT FROM "
                                     "CAST(? AS DATE) AND RDB$RECORD_VERSION = ?"),
                      {l.customer, l.slipKey, l.date, l.version}, &tr);
+}
+
+// Whether a walk passed a slip's due mark.
+bool passedMarks(const std::vector<Slip*>& slips) {
+    for (const Slip* s : slips)
+        if (s->dirty & (1u << cWalkDue)) return true;
+    return false;
+}
+
+// Reads, in a transaction that may write, the index ranges of the marks a
+// committed walk cleared: the engine collects their entries there, once,
+// which the look-ups in the read-only transaction would otherwise step over
+// on every look.
+void collectClearedMarks(db::Connection& conn, const std::vector<int>& keys) {
+    try {
+        db::TxOptions o;
+        o.wait = false;
+        auto tr = conn.begin(o);
+        for (int key : keys)
+            conn.select(QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM "
+                                       "PANMAETOP D WHERE D.TOP_WALK_DUE = ?) OR EXISTS (SELECT 1 "
+                                       "FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT = ?)"),
+                        {key, key}, tr.get());
+        tr->commit();
+    } catch (const db::LostConnectionError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The walk is stored; the entries are collected by the next walk.
+        qWarning("cleared marks were not collected: %s", e.what());
+    }
+}
+
+// While one lives, the customers whose cleared marks are to be collected
+// are gathered here, to be collected at once after a walk of many.
+thread_local std::vector<int>* marksToCollect = nullptr;
+
+struct CollectMarksLater {
+    explicit CollectMarksLater(db::Connection& c) : conn(c), before(marksToCollect) {
+        marksToCollect = &keys;
+    }
+    ~CollectMarksLater() { marksToCollect = before; }
+    // After the commit of the walks gathered.
+    void collect() {
+        if (!keys.empty()) collectClearedMarks(conn, keys);
+        keys.clear();
+    }
+    db::Connection& conn;
+    std::vector<int>* before;
+    std::vector<int> keys;
+};
+
+// Once the walk of the customers commits, their stored figures are the
+// walk's: nothing kept for them stands in any more, and the marks it cleared
+// are collected.
+void afterWalkCommit(db::Connection& conn, db::Transaction& tr, std::vector<int> keys,
+                     bool clearedMarks) {
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    keys.erase(std::remove_if(keys.begin(), keys.end(), [](int k) { return k < 0; }), keys.end());
+    if (keys.empty()) return;
+    std::vector<int>* later = marksToCollect;
+    tr.onCommit([&conn, keys, clearedMarks, later] {
+        for (int key : keys) forgetShown(conn, key);
+        if (!clearedMarks) return;
+        if (later)
+            later->insert(later->end(), keys.begin(), keys.end());
+        else
+            collectClearedMarks(conn, keys);
+    });
 }
 
 // The kind of walk GG_WALK_KIND records: the slips it reads and how it
@@ -465,7 +534,7 @@ void holdChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
 }
 
 // The slips of the customers of one chunk that a walk reads, in balance order.
-std::vector<Slip> readChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
+std::vector<Slip> readChunk(db::Connection& conn, db::Transaction* tr, const std::vector<int>& keys,
                             BalanceWalk walk) {
     db::Params params;
     for (int k : keys) params << k;
@@ -473,7 +542,7 @@ std::vector<Slip> readChunk(db::Connection& conn, db::Transaction& tr, const std
                       .arg(walkColumns(walk), db::placeholders(int(keys.size())));
     sql += walkKinds(walk, params);
     sql += QStringLiteral(" ORDER BY GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT");
-    return readSlips(conn.select(sql, params, &tr), walk);
+    return readSlips(conn.select(sql, params, tr), walk);
 }
 
 QHash<int, std::vector<Slip*>> byCustomer(std::vector<Slip>& slips) {
@@ -487,8 +556,8 @@ QHash<int, std::vector<Slip*>> byCustomer(std::vector<Slip>& slips) {
 void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
                BalanceWalk walk, QHash<int, BalanceResult>& results, bool stamped = true) {
     holdChunk(conn, tr, keys);
-    const std::vector<LeftPlace> left = placesLeft(conn, tr, keys);
-    std::vector<Slip> slips = readChunk(conn, tr, keys, walk);
+    const std::vector<LeftPlace> left = placesLeft(conn, &tr, keys);
+    std::vector<Slip> slips = readChunk(conn, &tr, keys, walk);
     QHash<int, std::vector<Slip*>> customers = byCustomer(slips);
 
     QHash<int, double> opening;
@@ -524,8 +593,9 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
         BusyMark busy(conn);
         writeCustomers(conn, tr, keys, results, walk, stamped);
     }
-    clearUnreadKinds(conn, tr, keys, walk);
+    const bool cleared = clearUnreadKinds(conn, tr, keys, walk) > 0 || passedMarks(walked);
     clearLeft(conn, tr, left);
+    afterWalkCommit(conn, tr, keys, cleared || !left.empty());
 }
 
 }  // namespace
@@ -619,7 +689,7 @@ bool earlier(const BalanceStart& a, const BalanceStart& b) {
 // The first of the customer's slips its walk has yet to pass (of the kinds
 // the walk reads), found among those slips alone by the index that names
 // them.
-std::optional<BalanceStart> firstDue(db::Connection& conn, db::Transaction& tr, int customerKey,
+std::optional<BalanceStart> firstDue(db::Connection& conn, db::Transaction* tr, int customerKey,
                                      BalanceWalk walk) {
     db::Params p{customerKey};
     const QString sql =
@@ -629,18 +699,18 @@ std::optional<BalanceStart> firstDue(db::Connection& conn, db::Transaction& tr, 
         walkKinds(walk, p) +
         slips::plan({slips::byIndex(QStringLiteral("PANMAETOP"), slips::kWalkDueIndex)}) +
         QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
-    const db::QueryResult r = conn.select(sql, p, &tr);
+    const db::QueryResult r = conn.select(sql, p, tr);
     if (r.rows.empty()) return std::nullopt;
     return BalanceStart{r.rows[0][0].toDateTime(), r.rows[0][1].toInt()};
 }
 
 // The kind of the walk that last wrote the customer's balances
 // (GG_WALK_KIND); with hold, the customer's row held as holdCustomer holds it.
-QVariant walkKindOf(db::Connection& conn, db::Transaction& tr, int customerKey, bool hold) {
+QVariant walkKindOf(db::Connection& conn, db::Transaction* tr, int customerKey, bool hold) {
     const db::QueryResult r = conn.select(
         hold ? QStringLiteral("SELECT GG_WALK_KIND FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK")
              : QStringLiteral("SELECT GG_WALK_KIND FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-        {customerKey}, &tr);
+        {customerKey}, tr);
     return r.rows.empty() ? QVariant() : r.rows[0][0];
 }
 
@@ -653,7 +723,7 @@ struct WalkedSlip {
 // last of all without it): the newest first by the customer's index, read
 // until the first of the walk's kinds; the slips without a date after the
 // dated ones. Nothing when no slip stands before.
-std::optional<WalkedSlip> lastWalkedBefore(db::Connection& conn, db::Transaction& tr,
+std::optional<WalkedSlip> lastWalkedBefore(db::Connection& conn, db::Transaction* tr,
                                            int customerKey, BalanceWalk walk,
                                            const std::optional<BalanceStart>& at) {
     const QString newestFirst =
@@ -667,7 +737,7 @@ std::optional<WalkedSlip> lastWalkedBefore(db::Connection& conn, db::Transaction
                           "GOGAEKCOUNT = ?") +
                       walkKinds(walk, p) + where + newestFirst;
         for (const QVariant& b : bounds) p << b;
-        const db::QueryResult r = conn.select(sql, p, &tr);
+        const db::QueryResult r = conn.select(sql, p, tr);
         if (r.rows.empty()) return std::optional<WalkedSlip>();
         const db::Row& row = r.rows[0];
         return std::optional<WalkedSlip>(WalkedSlip{row[0], row[1], row[2], row[3], row[4]});
@@ -705,7 +775,7 @@ struct DueWalk {
 
 // With hold, the customer's row is held first, as every save that walks
 // holds it; without, nothing is held and nothing may be written after.
-DueWalk walkDue(db::Connection& conn, db::Transaction& tr, int customerKey,
+DueWalk walkDue(db::Connection& conn, db::Transaction* tr, int customerKey,
                 const std::vector<BalanceStart>& places, BalanceWalk walk, bool hold) {
     const bool hosted = walk == BalanceWalk::Hosted;
     DueWalk w;
@@ -750,7 +820,7 @@ DueWalk walkDue(db::Connection& conn, db::Transaction& tr, int customerKey,
             slips::customerPeriodPlan(QStringLiteral("PANMAETOP")) +
             QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
         q << from->date << from->date << from->slipKey;
-        w.slips = readSlips(conn.select(sql, q, &tr), walk);
+        w.slips = readSlips(conn.select(sql, q, tr), walk);
     }
     std::vector<Slip*> list = w.list();
     w.result.slips = int(list.size());
@@ -760,8 +830,16 @@ DueWalk walkDue(db::Connection& conn, db::Transaction& tr, int customerKey,
 }
 
 // The customer's walk computed from what is committed, written nowhere: the
-// figures a screen shows for a customer another PC holds.
-ShownCustomer computeShown(db::Connection& conn, db::Transaction& tr, int customerKey) {
+// figures a screen shows for a customer another PC holds. Read in the
+// connection's read-only transaction, past what it shows: nothing begins or
+// commits. The customer row's version is read first, so a commit that comes
+// between has the walk looked at again.
+ShownCustomer computeShown(db::Connection& conn, int customerKey) {
+    StoredReads stored;
+    db::Transaction* const tr = nullptr;  // the connection's read-only one
+    const db::QueryResult version =
+        conn.select(QStringLiteral("SELECT RDB$RECORD_VERSION FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                    {customerKey}, tr);
     const BalanceWalk walk = sessionBalanceWalk();
     DueWalk w = walkDue(conn, tr, customerKey, {}, walk, false);
     if (w.whole) {
@@ -772,6 +850,7 @@ ShownCustomer computeShown(db::Connection& conn, db::Transaction& tr, int custom
     }
     ShownCustomer shown;
     shown.total = w.result.total;
+    if (!version.rows.empty()) shown.version = version.rows[0][0];
     const unsigned figures = (1u << cTopGitaN3) | (1u << cT28N1) | (1u << cTopNPallet);
     for (const Slip& s : w.slips)
         if (s.dirty & figures)
@@ -780,16 +859,11 @@ ShownCustomer computeShown(db::Connection& conn, db::Transaction& tr, int custom
     return shown;
 }
 
-// A read of the marks in a short transaction of its own that may write: the
-// engine collects there the index entries of marks earlier walks cleared,
-// which the long read-only transaction leaves for good.
+// A read of the marks in the connection's read-only transaction: a look
+// begins, commits and writes nothing. The index entries of marks a walk
+// cleared are collected once, after that walk (collectClearedMarks).
 db::QueryResult readMarks(db::Connection& conn, const QString& sql, const db::Params& params) {
-    db::TxOptions o;
-    o.wait = false;
-    auto tr = conn.begin(o);
-    db::QueryResult r = conn.select(sql, params, tr.get());
-    tr->commit();
-    return r;
+    return conn.select(sql, params);
 }
 
 enum class ShownWalk { Written, Held, HeldAsBefore };
@@ -822,17 +896,19 @@ ShownWalk walkForShowing(db::Connection& conn, int customerKey) {
             break;
         }
     }
-    // Read where what this connection shows does not stand in for what is
-    // stored: a read-write transaction that writes nothing.
-    db::TxOptions read;
-    read.wait = false;
-    auto tr = conn.begin(read);
-    const ShownCustomer shown = computeShown(conn, *tr, customerKey);
-    tr->rollback();
-    return keepShown(conn, customerKey, shown) ? ShownWalk::Held : ShownWalk::HeldAsBefore;
+    return keepShown(conn, customerKey, computeShown(conn, customerKey)) ? ShownWalk::Held
+                                                                         : ShownWalk::HeldAsBefore;
 }
 
 }  // namespace
+
+void reviewShown(db::Connection& conn, int customerKey) {
+    if (!balanceDue(conn, customerKey)) {
+        forgetShown(conn, customerKey);
+        return;
+    }
+    keepShown(conn, customerKey, computeShown(conn, customerKey));
+}
 
 std::optional<BalanceStart> slipPlace(db::Connection& conn, db::Transaction& tr, int slipKey) {
     const db::QueryResult r =
@@ -852,7 +928,7 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
                                            const std::vector<BalanceStart>& places) {
     const BalanceWalk walk = sessionBalanceWalk();
     if (customerKey < 0) return recomputeCustomerBalance(conn, tr, customerKey);
-    DueWalk w = walkDue(conn, tr, customerKey, places, walk, true);
+    DueWalk w = walkDue(conn, &tr, customerKey, places, walk, true);
     if (w.whole) return recomputeCustomerBalance(conn, tr, customerKey);
     BalanceResult& r = w.result;
     std::vector<Slip*> list = w.list();
@@ -866,8 +942,9 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
         if (!isEmpty(stored) && num(stored) == r.total) {
             // A quotation's or memo's mark is passed all the same: left, it
             // would have every list walk this customer again.
-            clearUnreadKinds(conn, tr, {customerKey}, walk);
+            const bool cleared = clearUnreadKinds(conn, tr, {customerKey}, walk) > 0;
             clearLeft(conn, tr, w.left);
+            afterWalkCommit(conn, tr, {customerKey}, cleared || !w.left.empty());
             return r;
         }
     }
@@ -875,8 +952,9 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
         BusyMark busy(conn);
         writeCustomers(conn, tr, {customerKey}, {{customerKey, r}}, walk);
     }
-    clearUnreadKinds(conn, tr, {customerKey}, walk);
+    const bool cleared = clearUnreadKinds(conn, tr, {customerKey}, walk) > 0 || passedMarks(list);
     clearLeft(conn, tr, w.left);
+    afterWalkCommit(conn, tr, {customerKey}, cleared || !w.left.empty());
     announceAfterCommit(tr, Change::Customer, customerKey);
     return r;
 }
@@ -949,13 +1027,22 @@ int walkShownBalances(db::Connection& conn, bool announce, const ProgressFn& cal
     ProgressFn progress = callerProgress;
     if (!progress && int(keys.size()) >= kShownWalksProgressFrom && shownWalksProgress())
         progress = shownWalksProgress()(int(keys.size()));
+    // The first kShownWalkStep customers are written, a transaction each; the
+    // rest are shown by their walk computed from what is committed and
+    // written by the next lists or their next save: a list after many
+    // customers became due shows without waiting for all their walks.
+    CollectMarksLater marks(conn);
     int walked = 0;
     for (int key : keys) {
-        const ShownWalk w = walkForShowing(conn, key);
+        const ShownWalk w = walked < kShownWalkStep ? walkForShowing(conn, key)
+                                                    : (keepShown(conn, key, computeShown(conn, key))
+                                                           ? ShownWalk::Held
+                                                           : ShownWalk::HeldAsBefore);
         ++walked;
         if (announce && w != ShownWalk::HeldAsBefore) announceCustomerChanges(key, false);
         if (progress) progress(walked, int(keys.size()));
     }
+    marks.collect();
     return walked;
 }
 

@@ -101,11 +101,11 @@ BalanceResult settleCustomerBalance(db::Connection& conn, int customerKey);
 
 // Whether the customer has slips due for a walk: a slip of the customer
 // written or changed since its last walk (TOP_WALK_DUE) or a place a slip
-// left (TOP_WALK_LEFT). Two index look-ups, no lock, in a short transaction
-// of its own that may write: the engine collects there what earlier walks
-// cleared, so the look-up costs what is due now, however much this program
-// walked since it started (the long read-only transaction would keep every
-// cleared mark's index entry to read).
+// left (TOP_WALK_LEFT). Two index look-ups, no lock, in the connection's
+// read-only transaction: nothing begins, commits or is written. Each walk,
+// once committed, has the entries of the marks it cleared collected in a
+// transaction that may write, so the look-up costs what is due now, however
+// much this program walked since it started.
 bool balanceDue(db::Connection& conn, int customerKey);
 
 // What every place that shows a customer's running receivable runs first
@@ -129,11 +129,16 @@ std::vector<int> customersDue(db::Connection& conn);
 // What every place that shows many customers' receivables at once (the
 // customer list and picker, the totals and ledgers of many customers, the
 // invoice batch) runs before it reads: walkShownBalance for each customer
-// with something due, a transaction each, none waiting. With announce, each
+// with something due, none waiting; beyond the first kShownWalkStep, each
+// customer's walk is computed and shown as for a held one, its writing left
+// to the next lists or its next save. With announce, each
 // walked customer's change is told; a dataset opening runs it without, as it
 // is about to read them anyway. Returns the number of customers walked,
 // written or shown.
 int walkShownBalances(db::Connection& conn, bool announce = true, const ProgressFn& progress = {});
+// Customers whose walks walkShownBalances writes at most, one transaction
+// each; it shows the others' walks, computed, and leaves them due.
+inline constexpr int kShownWalkStep = 10;
 // From this many customers due on, walkShownBalances without a progress of
 // its caller's shows the program's progress window (setShownWalksProgress).
 inline constexpr int kShownWalksProgressFrom = 10;

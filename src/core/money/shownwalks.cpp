@@ -4,8 +4,10 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
+#include "core/db/dberror.h"
 #include "core/db/fbconnection.h"
 
 namespace vimbo::money {
@@ -121,6 +123,69 @@ void showKept(const Kept& kept, db::QueryResult& r) {
     }
 }
 
+// The kept customers a result shows: by their key, or by a slip of theirs.
+std::vector<int> keptIn(const Kept& kept, const db::QueryResult& r) {
+    std::vector<int> out;
+    if (kept.customers.isEmpty() || r.rows.empty()) return out;
+    const Places p = placesIn(r);
+    const bool totals = p.customer >= 0 && !p.totals.empty();
+    const bool slips = p.slip >= 0 && !(p.before.empty() && p.after.empty() && p.pallets.empty());
+    if (!totals && !slips) return out;
+    auto add = [&out](int key) {
+        if (std::find(out.begin(), out.end(), key) == out.end()) out.push_back(key);
+    };
+    for (const db::Row& row : r.rows) {
+        if (totals) {
+            const int key = row[size_t(p.customer)].toInt();
+            if (kept.customers.contains(key)) add(key);
+        }
+        if (slips) {
+            const auto owner = kept.owners.constFind(row[size_t(p.slip)].toInt());
+            if (owner != kept.owners.cend()) add(*owner);
+        }
+    }
+    return out;
+}
+
+thread_local int storedReads = 0;
+
+std::shared_ptr<Kept> keptFor(db::Connection& conn, bool make);
+
+// The kept customers of keys whose row was committed again since their walk
+// was kept: the hold they were kept for is over, and what is shown for them
+// is looked at again before anything shows it.
+void reviewEnded(db::Connection& conn, const std::vector<int>& keys) {
+    std::vector<std::pair<int, QVariant>> kept;
+    {
+        std::lock_guard<std::mutex> g(keptLock());
+        const std::shared_ptr<Kept> k = keptFor(conn, false);
+        if (!k) return;
+        for (int key : keys) {
+            const auto it = k->customers.constFind(key);
+            if (it != k->customers.cend()) kept.emplace_back(key, it->version);
+        }
+    }
+    if (kept.empty()) return;
+    StoredReads raw;
+    for (const auto& [key, version] : kept) {
+        try {
+            const db::QueryResult now = conn.select(
+                QStringLiteral("SELECT RDB$RECORD_VERSION FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                {key});
+            if (now.rows.empty())
+                forgetShown(conn, key);
+            else if (now.rows[0][0] != version)
+                reviewShown(conn, key);
+        } catch (const db::LostConnectionError&) {
+            throw;
+        } catch (const std::exception& e) {
+            // What is stored is shown rather than a walk no longer known to hold.
+            qWarning("a kept walk was not looked at again: %s", e.what());
+            forgetShown(conn, key);
+        }
+    }
+}
+
 // The connection's kept walks, made (and its reads shown through them) on
 // first need; null when it has none and make is false.
 std::shared_ptr<Kept> keptFor(db::Connection& conn, bool make) {
@@ -131,9 +196,18 @@ std::shared_ptr<Kept> keptFor(db::Connection& conn, bool make) {
     auto kept = std::make_shared<Kept>();
     all.emplace(&conn, kept);
     std::weak_ptr<Kept> weak = kept;
-    conn.onReadResult = [weak](db::QueryResult& r) {
+    db::Connection* reader = &conn;  // owns this hook, so outlives it
+    conn.onReadResult = [weak, reader](db::QueryResult& r) {
+        if (StoredReads::active()) return;
         const std::shared_ptr<Kept> k = weak.lock();
         if (!k) return;
+        std::vector<int> shown;
+        {
+            std::lock_guard<std::mutex> g(keptLock());
+            shown = keptIn(*k, r);
+        }
+        if (shown.empty()) return;
+        reviewEnded(*reader, shown);
         std::lock_guard<std::mutex> g(keptLock());
         showKept(*k, r);
     };
@@ -147,11 +221,18 @@ std::shared_ptr<Kept> keptFor(db::Connection& conn, bool make) {
 
 }  // namespace
 
+StoredReads::StoredReads() { ++storedReads; }
+StoredReads::~StoredReads() { --storedReads; }
+bool StoredReads::active() { return storedReads > 0; }
+
 bool keepShown(db::Connection& conn, int customerKey, const ShownCustomer& shown) {
     std::lock_guard<std::mutex> g(keptLock());
     const std::shared_ptr<Kept> kept = keptFor(conn, true);
-    const auto it = kept->customers.constFind(customerKey);
-    if (it != kept->customers.cend() && *it == shown) return false;
+    const auto it = kept->customers.find(customerKey);
+    if (it != kept->customers.end() && *it == shown) {
+        it->version = shown.version;
+        return false;
+    }
     kept->customers.insert(customerKey, shown);
     kept->rebuildSlips();
     return true;
@@ -180,7 +261,18 @@ void forgetShownBut(db::Connection& conn, const std::vector<int>& due) {
     if (removed) kept->rebuildSlips();
 }
 
+std::vector<int> shownCustomers(db::Connection& conn) {
+    std::lock_guard<std::mutex> g(keptLock());
+    const std::shared_ptr<Kept> kept = keptFor(conn, false);
+    std::vector<int> keys;
+    if (kept) keys.assign(kept->customers.keyBegin(), kept->customers.keyEnd());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 double shownTotal(db::Connection& conn, int customerKey, double stored) {
+    if (StoredReads::active()) return stored;
+    reviewEnded(conn, {customerKey});
     std::lock_guard<std::mutex> g(keptLock());
     const std::shared_ptr<Kept> kept = keptFor(conn, false);
     if (!kept) return stored;
@@ -189,6 +281,17 @@ double shownTotal(db::Connection& conn, int customerKey, double stored) {
 }
 
 QVariant shownBalanceAfter(db::Connection& conn, int slipKey, const QVariant& stored) {
+    if (StoredReads::active()) return stored;
+    std::optional<int> owner;
+    {
+        std::lock_guard<std::mutex> g(keptLock());
+        const std::shared_ptr<Kept> kept = keptFor(conn, false);
+        if (!kept) return stored;
+        const auto it = kept->owners.constFind(slipKey);
+        if (it == kept->owners.cend()) return stored;
+        owner = *it;
+    }
+    reviewEnded(conn, {*owner});
     std::lock_guard<std::mutex> g(keptLock());
     const std::shared_ptr<Kept> kept = keptFor(conn, false);
     const ShownSlip* s = kept ? kept->slip(slipKey) : nullptr;
