@@ -1,7 +1,8 @@
 // The customer window on a database of 20,000 customers and 100,000 slips:
 // opening it, showing every customer, finding a customer by part of its name
 // and moving to a customer with thousands of slips; F6 to the sales editor
-// ready on a new slip, beside a raw header insert and its commit.
+// ready on a new slip, beside a raw header insert and its commit; ten empty
+// F6 rounds and the list after them, in page writes.
 // Run: QT_QPA_PLATFORM=offscreen ./bench_hub
 #include <benchmark/benchmark.h>
 
@@ -280,6 +281,63 @@ void BM_HubF7ToPurchaseEditor(benchmark::State& state) {
                   "page_writes_per_F7_and_close");
 }
 BENCHMARK(BM_HubF7ToPurchaseEditor)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The clerk's look that adds nothing: F6 to the real sales editor and its
+// close without a line, ten rounds, then the customer list ("전체보기"). The
+// page writes of this attachment per round (MON$IO_STATS), with forced
+// writes each a synchronous write; the aim is at most 40 a round.
+void BM_HubTenEmptyF6ThenList(benchmark::State& state) {
+    app();
+    World& wd = world();
+    customers::registerHubWindows();
+    sales::registerSalesWindows();
+    settings::setLanCon1(QStringLiteral("P_GURAE_PRINT9"), QStringLiteral("1"));
+    settings::setLanCon1(QStringLiteral("P_NEW_6"), QStringLiteral("1"));
+    TMain_GoGaek_Form* w = TMain_GoGaek_Form::openHub(HubMode::Slip);
+    DM1->dataset(QStringLiteral("Go_Query1"))->close();
+    DM1->Open_Select(DM1->dataset(QStringLiteral("Go_Query1")), QStringLiteral("GoGaek"),
+                     QStringLiteral("*"), QStringLiteral("GOGAEKCOUNT = :K"), {}, {}, 0,
+                     {{QStringLiteral("K"), wd.info.typicalCustomer}});
+    constexpr int kRounds = 10;
+    EditorReady ready(QStringLiteral("PanMae_IN_Form"));
+    qApp->installEventFilter(&ready);
+    // The seed's old record versions are collected first, and one round runs
+    // unmeasured: what is counted is the rounds' own writes.
+    bench::sweepOldVersions(wd.db.conn());
+    w->RzBitBtn38Click();
+    qint64 writes = 0, listWrites = 0;
+    for (auto _ : state) {
+        const qint64 w0 = bench::attachmentPageWrites(wd.db.conn());
+        for (int round = 0; round < kRounds; ++round) {
+            ready.clock.start();
+            w->RzBitBtn38Click();
+        }
+        const qint64 w1 = bench::attachmentPageWrites(wd.db.conn());
+        w->RzBitBtn8Click();
+        const qint64 w2 = bench::attachmentPageWrites(wd.db.conn());
+        writes += w2 - w0;
+        listWrites += w2 - w1;
+        // The list shows every customer: back to the one the rounds use.
+        DM1->dataset(QStringLiteral("Go_Query1"))->close();
+        DM1->Open_Select(DM1->dataset(QStringLiteral("Go_Query1")), QStringLiteral("GoGaek"),
+                         QStringLiteral("*"), QStringLiteral("GOGAEKCOUNT = :K"), {}, {}, 0,
+                         {{QStringLiteral("K"), wd.info.typicalCustomer}});
+    }
+    qApp->removeEventFilter(&ready);
+    const double n = double(state.iterations());
+    state.counters["page_writes_per_round"] = n ? double(writes) / n / kRounds : 0;
+    state.counters["list_page_writes"] = n ? double(listWrites) / n : 0;
+    state.counters["aim_page_writes_per_round"] = 40;
+    state.counters["headers_left"] =
+        wd.db.conn()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND "
+                                   "PANMAENAME = '전표작성중..'"),
+                    {wd.info.typicalCustomer})
+            .toDouble();
+    state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
+    delete w;
+}
+BENCHMARK(BM_HubTenEmptyF6ThenList)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Finding one slip by its number among all slips: the search, the customer
 // listed and its slip list loaded with the slip current.

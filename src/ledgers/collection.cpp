@@ -19,6 +19,7 @@
 #include "core/slips/invoiceguard.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
+#include "core/slips/takeback.h"
 #include "core/stamps.h"
 
 namespace vimbo::ledgers::collection {
@@ -192,7 +193,34 @@ void removeMadeHeader(db::Connection& conn, db::Transaction& tr, int headerKey,
 
 }  // namespace
 
+namespace {
+
+// A header made for the dialog and left as made goes without its customer:
+// nothing is due for the clerk's leaving, whatever another PC holds.
+std::optional<CloseResult> tookBack(db::Connection& conn, int headerKey) {
+    const slips::TakenBack t = slips::takeBackNewHeader(conn, headerKey);
+    CloseResult result;
+    result.customerKey = t.customerKey;
+    switch (t.outcome) {
+        case slips::TakeBack::Removed:
+            result.outcome = Outcome::Deleted;
+            return result;
+        case slips::TakeBack::Gone:
+            result.outcome = Outcome::SlipGone;
+            return result;
+        case slips::TakeBack::Held:
+            return result;
+        case slips::TakeBack::NotBare:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 CloseResult discard(db::Connection& conn, int headerKey, Mode mode) {
+    if (mode == Mode::StandAlone)
+        if (const std::optional<CloseResult> r = tookBack(conn, headerKey)) return *r;
     return db::runInTransaction(
         conn, [&](db::Transaction& tr) { return discard(conn, tr, headerKey, mode); });
 }
@@ -231,6 +259,7 @@ const QStringList& readColumns() {
 namespace {
 
 CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput& in);
+std::optional<CloseResult> unchangedClose(db::Connection& conn, const CloseInput& in);
 
 const QVariant* readValue(const CloseInput& in, const QString& column) {
     for (const auto& [c, v] : in.asRead)
@@ -241,6 +270,10 @@ const QVariant* readValue(const CloseInput& in, const QString& column) {
 }  // namespace
 
 CloseResult close(db::Connection& conn, const CloseInput& in) {
+    checkAmounts(in.amounts);
+    if (in.closing && in.mode == Mode::StandAlone && !in.amounts.any())
+        if (const std::optional<CloseResult> r = tookBack(conn, in.headerKey)) return *r;
+    if (const std::optional<CloseResult> r = unchangedClose(conn, in)) return *r;
     return db::runInTransaction(conn, [&](db::Transaction& tr) { return closeRun(conn, tr, in); });
 }
 
@@ -249,6 +282,79 @@ CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& i
 }
 
 namespace {
+
+// What a close writes, judged against the header as stored.
+struct Plan {
+    Columns wanted;
+    Columns changes;  // what differs from the row as stored
+    bool clearing = false;
+    bool amountsTouched = false;
+    bool amountsKept = false;
+};
+
+Plan planClose(const CloseInput& in, const db::QueryResult& stored) {
+    auto old = [&](const QString& c) { return stored.value(0, c); };
+    const QString name = old(QStringLiteral("PANMAENAME")).toString();
+    const bool standAlone = in.mode == Mode::StandAlone;
+    Plan plan;
+    if (in.closing && standAlone && !in.amounts.any())
+        for (const char* c : {"NMONEY", "NCACHE", "BANGK", "DCPAY"})
+            if (old(QString::fromLatin1(c)).toDouble() != 0) plan.amountsKept = true;
+
+    Columns& wanted = plan.wanted;
+    if (asDate(in.date).isValid()) wanted.emplace_back(QStringLiteral("PANMAEDATE"), asDate(in.date));
+    if (asDate(in.settleDate).isValid())
+        wanted.emplace_back(QStringLiteral("TOP_PANMAEDATE_2"), asDate(in.settleDate));
+    if (in.memo.isValid()) wanted.emplace_back(QStringLiteral("GITANAME1"), in.memo.toString());
+    // The account the dialog read and still shows is not the dialog's to write.
+    const QVariant* accountRead = readValue(in, QStringLiteral("BANK_NAME_S1"));
+    if (in.account != old(QStringLiteral("BANK_NAME_S1")).toString() &&
+        !(accountRead && in.account == accountRead->toString())) {
+        wanted.emplace_back(QStringLiteral("BANK_NAME_S1"), in.account);
+        wanted.emplace_back(QStringLiteral("BANK_NAME_S2"), in.accountNumber);
+    }
+    // Amounts the clerk left as shown are not the dialog's to write.
+    plan.amountsTouched = !in.amountsAsRead || in.amounts.c != in.amountsAsRead->c ||
+                          in.amounts.p != in.amountsAsRead->p;
+    if (in.amounts.any() && plan.amountsTouched) {
+        for (auto& c : saveColumns(in.mode, in.amounts, name, session().userName))
+            wanted.push_back(std::move(c));
+    } else if (in.closing && !standAlone && in.clearPayment) {
+        plan.clearing = true;
+        for (const char* c : {"SUIB_JICHUL_GUBUN", "GITAPAY4", "PAY_GRUB_TOP_NAME", "T25S1"})
+            wanted.emplace_back(QString::fromLatin1(c), QVariant());
+        for (const char* c : {"IBGUM_PAY1", "MAEIB_MISU_PAY", "IBGUMPAY", "NMONEY", "NCACHE",
+                              "BANGK", "DCPAY", "DCPAY_1", "DCPAY_2"})
+            wanted.emplace_back(QString::fromLatin1(c), 0.0);
+    }
+
+    // Only what differs from the row as stored is written; a close that
+    // changes nothing leaves the slip, its stamps and the balances alone.
+    for (auto& [c, v] : wanted) {
+        // The user's name goes with a real change, never alone.
+        if (c == QLatin1String("LOGIN_NAME")) continue;
+        if (!db::sameStoredValue(asTheDialogReads(old(c), v), v)) plan.changes.emplace_back(c, v);
+    }
+    return plan;
+}
+
+// A close that would write nothing, judged from what is committed without a
+// lock: it takes no customer row and never waits for another PC.
+std::optional<CloseResult> unchangedClose(db::Connection& conn, const CloseInput& in) {
+    const db::QueryResult stored = conn.select(
+        QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {in.headerKey});
+    if (stored.rows.empty()) return std::nullopt;
+    // A header made for the dialog goes in the close itself.
+    if (in.closing && in.mode == Mode::StandAlone && !in.amounts.any() &&
+        stored.value(0, QStringLiteral("PANMAENAME")).toString() == Slip_Writing_Mark)
+        return std::nullopt;
+    const Plan plan = planClose(in, stored);
+    if (!plan.changes.empty()) return std::nullopt;
+    CloseResult result;
+    result.customerKey = stored.value(0, QStringLiteral("GOGAEKCOUNT")).toInt();
+    result.amountsKept = plan.amountsKept;
+    return result;
+}
 
 CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput& in) {
     checkAmounts(in.amounts);
@@ -274,46 +380,12 @@ CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput
         return result;
     }
 
-    if (in.closing && standAlone && !in.amounts.any())
-        for (const char* c : {"NMONEY", "NCACHE", "BANGK", "DCPAY"})
-            if (old(QString::fromLatin1(c)).toDouble() != 0) result.amountsKept = true;
-
-    Columns wanted;
-    if (asDate(in.date).isValid()) wanted.emplace_back(QStringLiteral("PANMAEDATE"), asDate(in.date));
-    if (asDate(in.settleDate).isValid())
-        wanted.emplace_back(QStringLiteral("TOP_PANMAEDATE_2"), asDate(in.settleDate));
-    if (in.memo.isValid()) wanted.emplace_back(QStringLiteral("GITANAME1"), in.memo.toString());
-    // The account the dialog read and still shows is not the dialog's to write.
-    const QVariant* accountRead = readValue(in, QStringLiteral("BANK_NAME_S1"));
-    if (in.account != old(QStringLiteral("BANK_NAME_S1")).toString() &&
-        !(accountRead && in.account == accountRead->toString())) {
-        wanted.emplace_back(QStringLiteral("BANK_NAME_S1"), in.account);
-        wanted.emplace_back(QStringLiteral("BANK_NAME_S2"), in.accountNumber);
-    }
-    bool clearing = false;
-    // Amounts the clerk left as shown are not the dialog's to write.
-    const bool amountsTouched = !in.amountsAsRead || in.amounts.c != in.amountsAsRead->c ||
-                                in.amounts.p != in.amountsAsRead->p;
-    if (in.amounts.any() && amountsTouched) {
-        for (auto& c : saveColumns(in.mode, in.amounts, name, session().userName))
-            wanted.push_back(std::move(c));
-    } else if (in.closing && !standAlone && in.clearPayment) {
-        clearing = true;
-        for (const char* c : {"SUIB_JICHUL_GUBUN", "GITAPAY4", "PAY_GRUB_TOP_NAME", "T25S1"})
-            wanted.emplace_back(QString::fromLatin1(c), QVariant());
-        for (const char* c : {"IBGUM_PAY1", "MAEIB_MISU_PAY", "IBGUMPAY", "NMONEY", "NCACHE",
-                              "BANGK", "DCPAY", "DCPAY_1", "DCPAY_2"})
-            wanted.emplace_back(QString::fromLatin1(c), 0.0);
-    }
-
-    // Only what differs from the row as stored is written; a close that
-    // changes nothing leaves the slip, its stamps and the balances alone.
-    Columns changes;
-    for (auto& [c, v] : wanted) {
-        // The user's name goes with a real change, never alone.
-        if (c == QLatin1String("LOGIN_NAME")) continue;
-        if (!db::sameStoredValue(asTheDialogReads(old(c), v), v)) changes.emplace_back(c, v);
-    }
+    const Plan plan = planClose(in, stored);
+    result.amountsKept = plan.amountsKept;
+    const Columns& wanted = plan.wanted;
+    const Columns& changes = plan.changes;
+    const bool clearing = plan.clearing;
+    const bool amountsTouched = plan.amountsTouched;
     if (changes.empty()) return result;
     // Waited or not: what another PC changed since the dialog read it is
     // not written over.

@@ -45,6 +45,8 @@ enum class How {
     NoCustomer,     // rows that name no customer (the cash book)
     Layers,         // first-in-first-out layers: last in the lock order, under the product
     TriggerText,    // the text of a trigger, not a write
+    BareHeader,     // a new slip's header still as written (no line, no amount) deleted by
+                    // key: it moves no balance, so no walk and no customer row
 };
 
 struct Writer {
@@ -124,6 +126,8 @@ const Writer kWriters[] = {
      "the collection saves hold the slip's customer"},
     {"ledgers/moneybook.cpp", "deleteEntry", How::Holds, "holdSlipCustomer"},
     {"ledgers/moneybook.cpp", "transfer", How::NoCustomer, "two cash-book rows"},
+    {"core/slips/takeback.cpp", "takeBackNewHeader", How::BareHeader,
+     "a window closed with nothing added"},
     {"ledgers/sliplist.cpp", "markPrinted", How::Holds, "holdSlipCustomer"},
     {"products/bulktools.cpp", "copyGroupingToLines", How::EveryCustomer,
      "the products' groupings on every line"},

@@ -106,6 +106,14 @@ class NewSlipCommands : public ::testing::Test {
             {900000 + header, header});
     }
 
+    // The customer's receivable and its row's version: any write or lock
+    // of the row since shows as another version.
+    QVariant customerRow() {
+        const db::QueryResult r = h.conn().select(QStringLiteral(
+            "SELECT TOTALMISUPAY, RDB$RECORD_VERSION FROM GOGAEK WHERE GOGAEKCOUNT = 1"));
+        return r.rows.empty() ? QVariant() : QVariant(QVariantList{r.rows[0][0], r.rows[0][1]});
+    }
+
     int headers(int customer, int kind) {
         return h.conn()
             .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND "
@@ -263,8 +271,10 @@ TEST_F(NewSlipCommands, DateAndWarehouseDialogCancelsOrNamesTheWarehouse) {
         TMain_GoGaek_Form* hub = openHub(1);
         QList<Seen> seen;
         test::standIn(c.form, test::editorControls, recording(&seen));
-        test::standIn(newslip::kDateWarehouseDialog, nullptr, [this, c](StandIn& d) {
+        QVariant shownBalance;
+        test::standIn(newslip::kDateWarehouseDialog, nullptr, [this, c, &shownBalance](StandIn& d) {
             if (!c.confirm) {
+                shownBalance = customerRow();
                 d.setWindowTitle(newslip::kDialogCancelled);
                 return;
             }
@@ -282,13 +292,10 @@ TEST_F(NewSlipCommands, DateAndWarehouseDialogCancelsOrNamesTheWarehouse) {
             EXPECT_EQ(seen[0].warehouse, c.label);
             EXPECT_EQ(seen[0].headerEditing, c.headerEditing);
         } else {
-            EXPECT_EQ(
-                h.conn()
-                    .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
-                    .toDouble(),
-                5000.0);
-            h.conn().execute(
-                QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = 123 WHERE GOGAEKCOUNT = 1"));
+            // The header goes by key alone: the customer's row stays as the
+            // dialog found it, the slip before counted by the open's walk.
+            EXPECT_EQ(customerRow(), shownBalance);
+            EXPECT_EQ(customerRow().toList().value(0).toDouble(), 5000.0);
         }
         EXPECT_EQ(newslip::slipChainMark(), newslip::kChainIdle);
         delete hub;

@@ -2,6 +2,9 @@
 // leaves alone, and the balances right after it, over a real database.
 #include <QTemporaryDir>
 
+#include <functional>
+
+#include "core/db/savewait.h"
 #include "core/report/reportxml.h"
 #include "core/report/templates.h"
 #include "core/slips/slips.h"
@@ -150,6 +153,73 @@ TEST_F(Collection, CloseWritesOnlyWhatChanged) {
     EXPECT_EQ(col::close(h.conn(), in(302, Mode::Settlement, {300, 0, 0, 0})).outcome,
               Outcome::NothingChanged);
     EXPECT_EQ(stamp(302), sale);
+}
+
+// What writes nothing takes nothing: another PC's save holding the customer
+// keeps none of these closes waiting, and the customer's row is not touched.
+TEST_F(Collection, ACloseThatWritesNothingNeverWaitsForTheCustomer) {
+    addHeader(301, 3, QStringLiteral("전표작성중.."));
+    col::close(h.conn(), in(301, Mode::StandAlone, {5000, 0, 0, 0}));
+    addHeader(302, 5, QStringLiteral("거래"));
+    col::close(h.conn(), in(302, Mode::Settlement, {300, 0, 0, 0}));
+    addHeader(310, 3, QStringLiteral("전표작성중.."));
+    addHeader(311, 3, QStringLiteral("전표작성중.."));
+    // As the customer window writes them: no amount.
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET PANMAEPAY = NULL WHERE PANMAE_TOP_COUNT IN (310, 311)"));
+    struct Case {
+        const char* what;
+        std::function<col::CloseResult()> close;
+        Outcome outcome;
+    } cases[] = {
+        {"a new one left empty", [&] { return col::close(h.conn(), in(310, Mode::StandAlone, {})); },
+         Outcome::Deleted},
+        {"a new one backed out of",
+         [&] { return col::discard(h.conn(), 311, Mode::StandAlone); }, Outcome::Deleted},
+        {"a stored one as it was",
+         [&] { return col::close(h.conn(), in(301, Mode::StandAlone, {5000, 0, 0, 0})); },
+         Outcome::NothingChanged},
+        {"a stored one emptied",
+         [&] { return col::close(h.conn(), in(301, Mode::StandAlone, {})); },
+         Outcome::NothingChanged},
+        {"a paid sale as it was",
+         [&] { return col::close(h.conn(), in(302, Mode::Settlement, {300, 0, 0, 0})); },
+         Outcome::NothingChanged},
+        {"a sale backed out of", [&] { return col::discard(h.conn(), 302, Mode::Settlement); },
+         Outcome::NothingChanged},
+    };
+    auto customerRow = [&] {
+        return h.conn()
+            .select(QStringLiteral(
+                "SELECT TOTALMISUPAY, RDB$RECORD_VERSION FROM GOGAEK WHERE GOGAEKCOUNT = 7"))
+            .rows.at(0)[1]
+            .toLongLong();
+    };
+    db::setSaveWaitLimitMs(3000);
+    int waitSigns = 0;
+    db::setSaveWaitHandler([&](db::SaveWait) { ++waitSigns; });
+    std::unique_ptr<db::Connection> other = h.t.secondConnection();
+    auto held = other->begin();
+    other->execute(QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = 1 WHERE GOGAEKCOUNT = 7"), {},
+                   held.get());
+    const qint64 version = customerRow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            EXPECT_EQ(c.close().outcome, c.outcome);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    held->rollback();
+    db::setSaveWaitHandler({});
+    db::setSaveWaitLimitMs(0);
+    EXPECT_EQ(waitSigns, 0);
+    EXPECT_EQ(customerRow(), version);
+    EXPECT_TRUE(top(310, "PANMAE_TOP_COUNT").isNull());
+    EXPECT_TRUE(top(311, "PANMAE_TOP_COUNT").isNull());
+    EXPECT_EQ(top(301, "NMONEY").toDouble(), 5000);
+    EXPECT_EQ(top(302, "NMONEY").toDouble(), 300);
 }
 
 TEST_F(Collection, ClearingASettlementAsksAndObeys) {

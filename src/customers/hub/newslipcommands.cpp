@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/mainform/mainform.h"
@@ -14,6 +15,7 @@
 #include "core/money/balance.h"
 #include "core/payment/printmemory.h"
 #include "core/settings.h"
+#include "core/slips/takeback.h"
 #include "core/ui/windowregistry.h"
 #include "customers/customerhub.h"
 #include "customers/hub/mainhubform.h"
@@ -141,8 +143,14 @@ void runEditorLoop(TMain_GoGaek_Form& hub, const EditorCommand& c) {
                 }
                 if (!confirmed) {
                     if (top.editing()) top.cancel();
-                    if (top.locate(QStringLiteral("PANMAE_TOP_COUNT"), header.key)) top.remove();
-                    recomputeBalance();
+                    // Taken back by key alone: the customer's row is not needed.
+                    const db::Dataset::Hold hold(top);
+                    if (slips::takeBackNewHeader(*DM1->pFIBDatabase1, header.key).outcome ==
+                            slips::TakeBack::NotBare &&
+                        top.locate(QStringLiteral("PANMAE_TOP_COUNT"), header.key)) {
+                        top.remove();
+                        recomputeBalance();
+                    }
                     continue;  // the mark still reads "running": the loop ends
                 }
                 preset.warehouse = newslips::warehouseName(

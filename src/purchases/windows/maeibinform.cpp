@@ -502,6 +502,10 @@ void TMaeIB_IN_Form::FormCloseQuery() {
             return;
         }
         if (untouchedSlip()) return;
+        // Pallets typed without a line are refused with a word below.
+        if (top_->number(QStringLiteral("TOP_N_1")) == 0 &&
+            takeBackEmptySlip(key, {QStringLiteral("MEMOTOP")}))
+            return;
         // The pallet notice comes with the close after the slip's check
         // (make's second run), not for a slip another PC deleted.
         bool checked = false;

@@ -137,6 +137,8 @@ void QuotationFamilyEditor::closeSlip(const QStringList& headerColumns) {
     try {
         const int key = slipKey();
         if (key == 0) return;
+        if (takeBackEmptySlip(key, {QStringLiteral("MEMOTOP"), QStringLiteral("DATE_PRINT")}))
+            return;
         sales::SlipClose close;
         close.family = traits_.family;
         close.headerKey = key;

@@ -662,6 +662,9 @@ void TPanMae_IN_Form::FormCloseQuery() {
             return;
         }
         if (untouchedSlip()) return;
+        const QStringList customerFields = {QStringLiteral("MEMOTOP"), QStringLiteral("MISU_PRINT"),
+                                            QStringLiteral("DATE_PRINT")};
+        if (takeBackEmptySlip(key, customerFields)) return;
         checkedClose([&] {
             SlipClose close;
             close.headerKey = key;
@@ -673,8 +676,7 @@ void TPanMae_IN_Form::FormCloseQuery() {
                        QStringLiteral("GITANAME2"), QStringLiteral("PANMAE_TOP_JUNPU_NAME"),
                        QStringLiteral("TOP_SG_SERIALNUM"), QStringLiteral("TOPGITAS3"),
                        QStringLiteral("BANK_NAME_S1"), QStringLiteral("BANK_NAME_S2")},
-                      {QStringLiteral("MEMOTOP"), QStringLiteral("MISU_PRINT"),
-                       QStringLiteral("DATE_PRINT")});
+                      customerFields);
             return close;
         });
     } catch (const std::exception& e) {

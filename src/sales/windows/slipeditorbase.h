@@ -494,6 +494,10 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // and the clerk is told what was not; so does one whose current line
     // another PC deleted, saving the slip's and the customer's items.
     void checkedClose(const std::function<SlipClose()>& make);
+    // A new slip closed with nothing added and no customer item changed:
+    // its header is taken back by key alone, without the customer's row, so
+    // that the close never waits for another PC. False: the usual close runs.
+    bool takeBackEmptySlip(int key, const QStringList& customerFields);
     // The slip as the editor shows it: its number, or its date without one.
     QString shownSlipName() const;
     // A slip another PC deleted before the close could save it: what of the

@@ -13,6 +13,7 @@
 #include "core/particles.h"
 #include "core/messages.h"
 #include "core/shownnames.h"
+#include "core/slips/takeback.h"
 #include "core/ui/datebox.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hubqueries.h"
@@ -129,6 +130,19 @@ void SlipEditorBase::checkedClose(const std::function<SlipClose()>& make) {
         return;
     }
     commitClose(make());
+}
+
+bool SlipEditorBase::takeBackEmptySlip(int key, const QStringList& customerFields) {
+    SlipClose typed;
+    takeEdits(typed, {}, customerFields);
+    if (typed.customerEdits && !typed.customerEdits->empty()) return false;
+    // The slip list is read once, after the take-back's change notice.
+    const db::Dataset::Hold hold(*top_);
+    const slips::TakenBack t = slips::takeBackNewHeader(*DM1->pFIBDatabase1, key);
+    // Gone: the usual close tells the clerk what another PC deleted.
+    if (t.outcome == slips::TakeBack::NotBare || t.outcome == slips::TakeBack::Gone) return false;
+    dropEdits();
+    return true;
 }
 
 SlipCloseResult SlipEditorBase::commitClose(const SlipClose& slipClose) {
