@@ -55,22 +55,55 @@ class CeilingAtTheSend : public platform::LoopbackTaxAgent {
     std::atomic<bool> sendBegun_{false}, shut_{false};
 };
 
-// A CeilingAtTheSend on port installed for its lifetime (start the stand-in
-// without its own agent).
+// The loopback agent whose ceiling comes once a round (the work between two
+// deadlines set) has had perRound state answers: the next state query waits
+// no further, as at a real ceiling. A round, not the machine's speed, decides
+// how much is answered.
+class CeilingAfterAnswers : public platform::LoopbackTaxAgent {
+  public:
+    explicit CeilingAfterAnswers(quint16 port, int perRound = 1)
+        : LoopbackTaxAgent(port), perRound_(perRound) {}
+    void setDeadline(QDeadlineTimer deadline) override {
+        answered_ = 0;
+        shut_ = false;
+        LoopbackTaxAgent::setDeadline(deadline);
+    }
+    QString SmTaxQuery(platform::TaxStateQuery query, const QString& serial,
+                       const QString& businessNumber10, const QString& buyerNumber10) override {
+        if (answered_ >= perRound_) shut_ = true;
+        const QString state =
+            LoopbackTaxAgent::SmTaxQuery(query, serial, businessNumber10, buyerNumber10);
+        ++answered_;
+        return state;
+    }
+
+  protected:
+    bool ceilingCame() override { return shut_; }
+
+  private:
+    const int perRound_;
+    std::atomic<int> answered_{0};
+    std::atomic<bool> shut_{false};
+};
+
+// An agent of the test's own (by default a CeilingAtTheSend) on port,
+// installed for its lifetime (start the stand-in without its own agent).
+template <class Agent = CeilingAtTheSend>
 class GatedCeiling {
   public:
-    explicit GatedCeiling(quint16 port) {
-        auto agent = std::make_unique<CeilingAtTheSend>(port);
+    template <class... Extra>
+    explicit GatedCeiling(quint16 port, Extra... extra) {
+        auto agent = std::make_unique<Agent>(port, extra...);
         agent_ = agent.get();
         platform::setTaxInvoiceAgent(std::move(agent));
     }
     ~GatedCeiling() { platform::setTaxInvoiceAgent(nullptr); }
     GatedCeiling(const GatedCeiling&) = delete;
     GatedCeiling& operator=(const GatedCeiling&) = delete;
-    CeilingAtTheSend& agent() { return *agent_; }
+    Agent& agent() { return *agent_; }
 
   private:
-    CeilingAtTheSend* agent_;
+    Agent* agent_;
 };
 
 class EdiStandIn {

@@ -70,10 +70,14 @@ TEST(AgentThread, AnAgentReplacedWhileCallsRunEndsOnItsOwnThread) {
                 }
             }
         });
+    // At least kSwaps swaps, and on until a call was answered among them: a
+    // loaded machine may starve the callers through the first ones.
     constexpr int kSwaps = 150;
-    for (int i = 0; i < kSwaps; ++i) {
+    int swaps = 0;
+    const QDeadlineTimer safety(60000);
+    for (; swaps < kSwaps || (answered.load() == 0 && !safety.hasExpired()); ++swaps) {
         platform::setTaxInvoiceAgent(std::make_unique<WatchedAgent>(standIn.port(), ends));
-        QThread::usleep(500 + 300 * (i % 7));
+        QThread::usleep(500 + 300 * (swaps % 7));
     }
     stop = true;
     for (std::thread& t : callers) t.join();
@@ -83,7 +87,7 @@ TEST(AgentThread, AnAgentReplacedWhileCallsRunEndsOnItsOwnThread) {
                                                    [](platform::TaxInvoiceAgent&) { return true; })
                              .value_or(false);
     EXPECT_TRUE(flushed);
-    EXPECT_EQ(ends.ended.load(), kSwaps);
+    EXPECT_EQ(ends.ended.load(), swaps);
     EXPECT_GT(answered.load(), 0);
     std::lock_guard lock(ends.m);
     ASSERT_EQ(ends.usedOn.size(), 1u);

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <stdexcept>
 
 #include "claim_fixture.h"
@@ -310,31 +311,33 @@ TEST_F(ClaimRules, StateAnswersAndTheNumbersTheyAreAskedBy) {
     }
 }
 
-// 12 claims, one answer every 150 ms, rounds of 800 ms: every round keeps
-// what it learned, the message counts it and blames the agent only for
-// what did not come.
+// 12 claims, a ceiling after 5 answers a round: every round keeps what it
+// learned, the message counts it and blames the agent only for what did not
+// come. The gate ends a round; its deadline is only a safety net.
 TEST_F(ClaimRules, ABacklogShrinksEveryRound) {
     const QString journal = dir.path() + QStringLiteral("/service.jsonl");
-    constexpr int kClaims = 12;
+    constexpr int kClaims = 12, kPerRound = 5;
     for (int g = 1; g <= kClaims; ++g) unclearClaim(g, journal);
     ASSERT_EQ(unsettledCount(c(), 0), kClaims);
-    EdiStandIn slow({{"delayMs", 150}}, journal);
-    ASSERT_TRUE(slow.started());
+    EdiStandIn service({}, journal, false);
+    ASSERT_TRUE(service.started());
+    test::GatedCeiling<test::CeilingAfterAnswers> ceiling(service.port(), kPerRound);
     int left = kClaims, rounds = 0;
-    while (left > 0 && rounds < 12) {
+    while (left > 0 && rounds < kClaims) {
         ++rounds;
         const SettleResult s = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0,
-                                                       QDeadlineTimer(800));
-        EXPECT_GT(s.accepted, 0) << "round " << rounds;
+                                                       QDeadlineTimer(60000));
+        EXPECT_EQ(s.accepted, std::min(kPerRound, left)) << "round " << rounds;
         EXPECT_EQ(s.released, 0);
         EXPECT_EQ(s.left, left - s.accepted);
         EXPECT_EQ(s.unanswered, s.left);
-        EXPECT_EQ(settleMessage(s).contains(QStringLiteral("응답을 받지 못했습니다")), s.left > 0);
+        EXPECT_EQ(settleMessage(s).contains(QStringLiteral("응답을 받지 못했습니다")), s.left > 0)
+            << settleMessage(s).toStdString();
         left = unsettledCount(c(), 0);
         EXPECT_EQ(left, s.left);
     }
     EXPECT_EQ(left, 0);
-    EXPECT_GT(rounds, 1);
+    EXPECT_EQ(rounds, 3);
 }
 
 // A round under way (the management window's, in the background) lets an
