@@ -227,6 +227,15 @@ class EditorReady : public QObject {
     QString form_;
 };
 
+// Each reading of the page-write counter writes pages of its own when its
+// transaction ends, which the next reading counts: readings in a row show how
+// many each figure holds per reading.
+qint64 readingWrites(db::Connection& conn) {
+    bench::attachmentPageWrites(conn);
+    const qint64 before = bench::attachmentPageWrites(conn);
+    return bench::attachmentPageWrites(conn) - before;
+}
+
 // An entry command of the customer window for a customer among 100,000
 // slips: the header written and posted and the real editor built and shown;
 // the close takes the empty header back, which ends the loop.
@@ -264,6 +273,7 @@ void editorCommand(benchmark::State& state, void (TMain_GoGaek_Form::*command)()
     state.counters["raw_insert_ms"] = baseline;
     state.counters["ratio_to_raw"] = baseline > 0 ? (total / n) / baseline : 0;
     state.counters[writesCounter] = double(writes) / n;
+    state.counters["counter_reading_page_writes"] = double(readingWrites(wd.db.conn()));
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
     delete w;
 }
@@ -301,10 +311,7 @@ void BM_HubTenEmptyF6ThenList(benchmark::State& state) {
     constexpr int kRounds = 10;
     EditorReady ready(QStringLiteral("PanMae_IN_Form"));
     qApp->installEventFilter(&ready);
-    // The seed's old record versions are collected first, and one round runs
-    // unmeasured: what is counted is the rounds' own writes.
-    bench::sweepOldVersions(wd.db.conn());
-    w->RzBitBtn38Click();
+    // Counted as a shop meets it: no sweep first, no unmeasured round.
     qint64 writes = 0, listWrites = 0;
     for (auto _ : state) {
         const qint64 w0 = bench::attachmentPageWrites(wd.db.conn());
@@ -328,6 +335,7 @@ void BM_HubTenEmptyF6ThenList(benchmark::State& state) {
     state.counters["page_writes_per_round"] = n ? double(writes) / n / kRounds : 0;
     state.counters["list_page_writes"] = n ? double(listWrites) / n : 0;
     state.counters["aim_page_writes_per_round"] = 40;
+    state.counters["counter_reading_page_writes"] = double(readingWrites(wd.db.conn()));
     state.counters["headers_left"] =
         wd.db.conn()
             .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND "
