@@ -81,6 +81,7 @@ int moveCounter(db::Connection& conn, const QString& counter,
     db::TxOptions o;
     o.wait = true;
     o.lockTimeoutSeconds = kLockWaitSeconds;
+    int missing = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         bool broken = false, full = false;
         try {
@@ -116,7 +117,10 @@ int moveCounter(db::Connection& conn, const QString& counter,
         } catch (const std::exception&) {
             failAllocation(counter);
         }
-        if (broken) failBrokenCounter(counter);
+        // A row read as missing once may be a read that met another PC's
+        // update under load: only a second reading in a new transaction
+        // makes it broken.
+        if (broken && ++missing > 1) failBrokenCounter(counter);
         if (full) failAllocation(counter);
         backOff(attempt);
     }
@@ -180,6 +184,7 @@ std::vector<int> drawKeyBlocks(db::Connection& conn,
     o.wait = true;
     o.lockTimeoutSeconds = kLockWaitSeconds;
     std::vector<int> first(blocks.size());
+    int missing = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         QString failed;
         bool broken = false, moved = true;
@@ -213,8 +218,9 @@ std::vector<int> drawKeyBlocks(db::Connection& conn,
         } catch (const std::exception&) {
             failAllocation(blocks[order[0]].first);
         }
-        if (broken) failBrokenCounter(failed);
-        if (!failed.isEmpty()) failAllocation(failed);
+        // As for one counter: missing twice before it is broken.
+        if (broken && ++missing > 1) failBrokenCounter(failed);
+        if (!failed.isEmpty() && !broken) failAllocation(failed);
         backOff(attempt);
     }
     failAllocation(blocks[order[0]].first);
