@@ -490,14 +490,43 @@ QString lineRefusalMessage(const QString& line, const QStringList& captions) {
         .arg(withParticle(line, Particle::Object), captions.join(QStringLiteral(", ")));
 }
 
-// A line a save writes, and for a change what it keeps as stored.
-struct ChangedLine {
-    LineInput line;
-    // The items the clerk changed; none for a row written whole.
+// The texts a line's product is matched on.
+bool matchedItem(LineItem item) {
+    return item == LineItem::Name || item == LineItem::Spec || item == LineItem::Unit ||
+           item == LineItem::MaterialNo;
+}
+
+// What a save changes of a line: the items the clerk changed in a change
+// brought into the row; none for a line added or a row written whole. The
+// one decision every family's save and its key reserve follow.
+struct LineChange {
     std::optional<std::vector<LineItem>> changed;
-    QVariant storedKind;  // SAEBU_GIBUN_NAME as stored
     bool has(LineItem item) const { return !changed || contains(*changed, item); }
     bool keeps(LineItem item) const { return !has(item); }
+    // Whether the line's figures are written: quantity, price and amount in
+    // every column that keeps them, its signs and the stock they move.
+    bool figures() const {
+        return !changed || std::any_of(changed->begin(), changed->end(), figureItem);
+    }
+    // Whether the line's product is matched again: a figure change posts the
+    // line anew, a change of a text the match reads may name another product.
+    // A change of other texts alone leaves product and stock as stored.
+    bool matches() const {
+        return figures() || std::any_of(changed->begin(), changed->end(), matchedItem);
+    }
+};
+
+LineChange lineChangeOf(const LineSave& save) {
+    LineChange out;
+    if (save.action == LineAction::Modify && save.asRead)
+        out.changed = changedLineItems(save.family, save.line, save.asRead->shown);
+    return out;
+}
+
+// A line a save writes, and for a change what it keeps as stored.
+struct ChangedLine : LineChange {
+    LineInput line;
+    QVariant storedKind;  // SAEBU_GIBUN_NAME as stored
 };
 
 // The line a change writes: the line as stored, read under the lock the save
@@ -514,7 +543,7 @@ ChangedLine changedLine(db::Connection& conn, db::Transaction& tr, const LineSav
                     {lineKey}, &tr);
     const LineColumn now = [&r](const QString& column) { return r.value(0, column); };
     ChangedLine out;
-    out.changed = changedLineItems(family, save.line, save.asRead->shown);
+    static_cast<LineChange&>(out) = lineChangeOf(save);
     out.storedKind = now(QStringLiteral("SAEBU_GIBUN_NAME"));
 
     db::ColumnsAsRead asRead;
@@ -556,6 +585,17 @@ ChangedLine lineToWrite(db::Connection& conn, db::Transaction& tr, const LineSav
         out.line = save.line;
     if (out.has(LineItem::Spec)) out.line.spec = specToStore(save.family, out.line.spec);
     return out;
+}
+
+// Whether a save writes the line's product and moves its stock: a line
+// added or a figure changed, or a change of the texts matched that names
+// another product than the one stored (or registers one). Otherwise product
+// and stock stay as stored.
+bool postsProduct(const LineChange& change, const std::optional<StoredLine>& old,
+                  const std::optional<Product>& product, bool registers) {
+    if (!old || change.figures()) return true;
+    if (!change.matches()) return false;
+    return product ? product->key != old->product : registers || old->product > 0;
 }
 
 // The row's texts; a change leaves those the clerk did not change as stored.
@@ -743,7 +783,7 @@ namespace {
 // gives back and may take again.
 int linkKeysNeeded(db::Connection& conn, const LineSave& save) {
     if (save.family != SlipFamily::Sale || save.action == LineAction::Delete ||
-        save.line.kind == kReturnKind || !stock::fifoCostingOn())
+        save.line.kind == kReturnKind || !lineChangeOf(save).matches() || !stock::fifoCostingOn())
         return 0;
     const auto product =
         findProduct(conn, nullptr, save.line, settings::option(QStringLiteral("P_GuGaek5")));
@@ -847,12 +887,16 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
     const QVariant lineKindText =
         title ? QVariant(title->lineText) : header(QStringLiteral("JUNPU_GUBUN_S"));
 
-    // A size-only interior line ("." for its name) names no product.
+    // A size-only interior line ("." for its name) names no product. A
+    // change of other texts than those matched keeps the product as stored,
+    // and so does a change of those that still names the same one.
     const std::optional<Product> product =
-        interior && in.name == QLatin1String(".")
+        !change.matches() || (interior && in.name == QLatin1String("."))
             ? std::nullopt
             : findProduct(conn, &tr, in, gugaek, SlipFamily::Quotation);
-    holdProduct(conn, tr, product);
+    const bool productColumns = postsProduct(change, old, product, registers);
+    result.productPosted = productColumns;
+    if (productColumns) holdProduct(conn, tr, product);
     const int lineKey = adding ? newLineKey : old->key;
     result.lineKey = lineKey;
 
@@ -869,27 +913,31 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
     }
     set("PANMAE_TOP_COUNT", save.headerKey);
     addRowTexts(cols, save.family, change);
-    set("S_JAEPUMCODE", product    ? product->code
-                        : interior ? QVariant(QStringLiteral("미등록제품"))
-                                   : QVariant(QString()));
-    set("SURANG", in.quantity);
-    set("DANGA", in.price);
-    set("PANMAEPAY", in.amount);
+    if (change.figures()) {
+        set("SURANG", in.quantity);
+        set("DANGA", in.price);
+        set("PANMAEPAY", in.amount);
+    }
     set("SAE_GUBUN", lineKind);
     set("SAEBU_GIBUN_NAME", lineKindText);
     set("SAE_GO_COUNT", header(QStringLiteral("GOGAEKCOUNT")));
-    if (product) {
-        addProductColumns(cols, *product, in.quantity, in.price);
-        result.productKey = product->key;
-    } else if (registers) {
-        const int newProductKey =
-            registerLineProduct(conn, tr, in, today, SlipFamily::Quotation);
-        set("JAEPUMCOUNT", newProductKey);
-        result.productKey = newProductKey;
-        result.registered = true;
-    } else {
-        set("JAEPUMCOUNT", -1);
-        result.productKey = -1;
+    if (productColumns) {
+        set("S_JAEPUMCODE", product    ? product->code
+                            : interior ? QVariant(QStringLiteral("미등록제품"))
+                                       : QVariant(QString()));
+        if (product) {
+            addProductColumns(cols, *product, in.quantity, in.price);
+            result.productKey = product->key;
+        } else if (registers) {
+            const int newProductKey =
+                registerLineProduct(conn, tr, in, today, SlipFamily::Quotation);
+            set("JAEPUMCOUNT", newProductKey);
+            result.productKey = newProductKey;
+            result.registered = true;
+        } else {
+            set("JAEPUMCOUNT", -1);
+            result.productKey = -1;
+        }
     }
     addStamp(cols, lineStamp);
     if (adding)
@@ -964,17 +1012,30 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
         if (warehouseEmpty) result.totals.header.emplace_back(kWarehouseColumn, 1);
         return result;
     }
-    const std::optional<Product> product = findProduct(conn, &tr, in, gugaek);
-    // A changed line may move two products: both held, by key, before either moves.
-    stock::lockProducts(conn, tr, {old ? old->product : 0, product ? product->key : 0});
-    holdProduct(conn, tr, product);
-    if (old) giveBackLine(conn, tr, *old, slip, false, save.family);
+    // A change of other texts than those matched leaves product, stock and
+    // figures as stored; one of those that names another product moves the
+    // line as stored over to it.
+    const std::optional<Product> product =
+        change.matches() ? findProduct(conn, &tr, in, gugaek) : std::nullopt;
+    const bool posts = postsProduct(change, old, product, registers);
+    result.productPosted = posts;
+    if (posts) {
+        // A changed line may move two products: both held, by key, before either moves.
+        stock::lockProducts(conn, tr, {old ? old->product : 0, product ? product->key : 0});
+        holdProduct(conn, tr, product);
+        if (old) giveBackLine(conn, tr, *old, slip, false, save.family);
+    }
 
     const bool isReturn = in.kind == (purchase ? kPurchaseReturnKind : kReturnKind);
-    const double q = in.quantity;
-    const double p = in.price;
-    const double surang = isReturn ? -q : q;
-    const double pay = isReturn ? -in.amount : in.amount;
+    // The figures the line moves: the clerk's where a figure changed (every
+    // column of them compared), else as stored under the line's lock, the
+    // quantity the give-back returned.
+    const bool figures = change.figures();
+    const double surang = figures ? (isReturn ? -in.quantity : in.quantity) : old->quantity;
+    const double pay = figures ? (isReturn ? -in.amount : in.amount) : old->amount;
+    const double p = figures ? in.price : old->price;
+    const double q = isReturn ? -surang : surang;
+    const double amount = isReturn ? -pay : pay;
     const int lineKey = adding ? newLineKey : old->key;
     result.lineKey = lineKey;
 
@@ -991,94 +1052,102 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
     }
     set("PANMAE_TOP_COUNT", save.headerKey);
     addRowTexts(cols, save.family, change);
-    if (!purchase) set("PANMAE_SURANG_2", in.weight);
-    set("S_JAEPUMCODE", product ? product->code : QVariant(QString()));
-    set("DANGA", p);
+    if (!purchase && change.has(LineItem::Weight)) set("PANMAE_SURANG_2", in.weight);
+    set("SAE_GO_COUNT", customer);
     if (change.has(LineItem::Kind)) {
         set("SAE_GUBUN", purchase ? kPurchaseLineKind : kSaleLineKind);
         set("SAEBU_GIBUN_NAME", in.kind);
     }
-    set("SAE_GO_COUNT", customer);
-    set("SURANG", surang);
-    set("MAECHUL_GIBUN_SURANG", purchase || isReturn ? 0.0 : q);
-    set("MAECHUL_BANIB_SURANG", !purchase && isReturn ? q : 0.0);
-    set("MAEIB_GIBUN_SURANG", purchase && !isReturn ? q : 0.0);
-    set("MAEIB_BANCHUL_SURANG", purchase && isReturn ? q : 0.0);
-    set("PANMAEPAY", pay);
+    if (figures) {
+        set("DANGA", p);
+        set("SURANG", surang);
+        set("MAECHUL_GIBUN_SURANG", purchase || isReturn ? 0.0 : q);
+        set("MAECHUL_BANIB_SURANG", !purchase && isReturn ? q : 0.0);
+        set("MAEIB_GIBUN_SURANG", purchase && !isReturn ? q : 0.0);
+        set("MAEIB_BANCHUL_SURANG", purchase && isReturn ? q : 0.0);
+        set("PANMAEPAY", pay);
+        set("MAECHUL_MAEIB_HAP_SURANG", q);
+        set("MAECHUL_MAEIB_HAP", amount);
+        // The amount goes beside the kind's quantity column that is not 0.
+        set("MAECHUL_GIBUN_PAY", !purchase && !isReturn && q != 0 ? amount : 0.0);
+        set("MAECHUL_BANIB_PAY", !purchase && isReturn && q != 0 ? amount : 0.0);
+        set("MAEIB_GIBUN_PAY", purchase && !isReturn && q != 0 ? amount : 0.0);
+        set("MAEIB_BANCHUL_PAY", purchase && isReturn && q != 0 ? amount : 0.0);
+    }
+    // The product's columns, the profit and the stock: where the line is
+    // posted anew.
+    if (posts) {
+        set("S_JAEPUMCODE", product ? product->code : QVariant(QString()));
 
-    // Profit and unit cost: sales only.
-    if (!purchase) {
-        double profit = 0;
-        if (product) {
-            double cost = product->purchasePrice;
-            double percent = 0;
-            if (!(sunCheck == QLatin1String("2") && p == 0)) {
-                profit = (p - cost) * q;
-                // A return takes no purchase layer: its cost is the purchase
-                // price, as with costing off, so its profit has one sign.
-                if (!isReturn)
-                    profit = stock::applyFifoCost(conn, tr, lineKey, product->key, surang, p,
-                                                  profit, linkKeys);
-                if (!isReturn) {
-                    if (profit != 0 && cost != 0 && pay != 0 && surang != 0)
-                        percent = r2(profit / pay * 100);
-                    if (pay - profit != 0 && pay != 0 && surang != 0) cost = (pay - profit) / surang;
-                } else {
-                    profit = -profit;
-                    if (adding) {
-                        if (profit != 0 && cost != 0 && surang != 0)
-                            percent = -r2(profit / (cost * surang) * 100);
-                    } else if (profit != 0 && cost != 0 && pay != 0 && surang != 0) {
-                        percent = -r2(profit / pay * 100);
+        // Profit and unit cost: sales only.
+        if (!purchase) {
+            double profit = 0;
+            if (product) {
+                double cost = product->purchasePrice;
+                double percent = 0;
+                if (!(sunCheck == QLatin1String("2") && p == 0)) {
+                    profit = (p - cost) * q;
+                    // A return takes no purchase layer: its cost is the purchase
+                    // price, as with costing off, so its profit has one sign.
+                    if (!isReturn)
+                        profit = stock::applyFifoCost(conn, tr, lineKey, product->key, surang, p,
+                                                      profit, linkKeys);
+                    if (!isReturn) {
+                        if (profit != 0 && cost != 0 && pay != 0 && surang != 0)
+                            percent = r2(profit / pay * 100);
+                        if (pay - profit != 0 && pay != 0 && surang != 0)
+                            cost = (pay - profit) / surang;
+                    } else {
+                        profit = -profit;
+                        if (adding) {
+                            if (profit != 0 && cost != 0 && surang != 0)
+                                percent = -r2(profit / (cost * surang) * 100);
+                        } else if (profit != 0 && cost != 0 && pay != 0 && surang != 0) {
+                            percent = -r2(profit / pay * 100);
+                        }
                     }
                 }
+                set("SB_J_MAEIB_DANGA_N", cost);
+                set("SB_J_MAEIB_DANGA_SUN_PER", percent);
+            } else {
+                if (!(sunCheck == QLatin1String("2") && p == 0))
+                    profit = isReturn ? -(p * q) : p * q;
             }
-            set("SB_J_MAEIB_DANGA_N", cost);
-            set("SB_J_MAEIB_DANGA_SUN_PER", percent);
-        } else {
-            if (!(sunCheck == QLatin1String("2") && p == 0)) profit = isReturn ? -(p * q) : p * q;
+            set("J_MAEIB_DANGA_SUN", profit);
         }
-        set("J_MAEIB_DANGA_SUN", profit);
-    }
-    set("MAECHUL_MAEIB_HAP_SURANG", q);
-    set("MAECHUL_MAEIB_HAP", in.amount);
-    // The amount goes beside the kind's quantity column that is not 0.
-    set("MAECHUL_GIBUN_PAY", !purchase && !isReturn && q != 0 ? in.amount : 0.0);
-    set("MAECHUL_BANIB_PAY", !purchase && isReturn && q != 0 ? in.amount : 0.0);
-    set("MAEIB_GIBUN_PAY", purchase && !isReturn && q != 0 ? in.amount : 0.0);
-    set("MAEIB_BANCHUL_PAY", purchase && isReturn && q != 0 ? in.amount : 0.0);
 
-    stock::StockLine moved = slip;
-    moved.quantity = surang;
-    moved.unitPrice = p;
-    moved.amount = pay;
-    if (product) {
-        addProductColumns(cols, *product, q, p);
-        moved.productKey = product->key;
-        if (purchase) {
-            moved.lineKey = lineKey;
-            moved.lineKind = kindText;
-            set("SB_SUN_INOUT_N", stock::postPurchaseLine(conn, tr, moved).openLayer);
+        stock::StockLine moved = slip;
+        moved.quantity = surang;
+        moved.unitPrice = p;
+        moved.amount = pay;
+        if (product) {
+            addProductColumns(cols, *product, q, p);
+            moved.productKey = product->key;
+            if (purchase) {
+                moved.lineKey = lineKey;
+                moved.lineKind = kindText;
+                set("SB_SUN_INOUT_N", stock::postPurchaseLine(conn, tr, moved).openLayer);
+            } else {
+                stock::postSaleLine(conn, tr, moved);
+            }
+            result.productKey = product->key;
+        } else if (registers) {
+            const int newProductKey = registerLineProduct(conn, tr, in, today, save.family);
+            // Its stock starts as this line moves it, in the slip's warehouse; a
+            // purchase moves it plainly, without price or layer.
+            moved.productKey = newProductKey;
+            if (purchase)
+                stock::moveStock(conn, tr, newProductKey, stock::warehouseNumber(slip.warehouse),
+                                 surang);
+            else
+                stock::postSaleLine(conn, tr, moved);
+            set("JAEPUMCOUNT", newProductKey);
+            result.productKey = newProductKey;
+            result.registered = true;
         } else {
-            stock::postSaleLine(conn, tr, moved);
+            set("JAEPUMCOUNT", -1);
+            result.productKey = -1;
         }
-        result.productKey = product->key;
-    } else if (registers) {
-        const int newProductKey = registerLineProduct(conn, tr, in, today, save.family);
-        // Its stock starts as this line moves it, in the slip's warehouse; a
-        // purchase moves it plainly, without price or layer.
-        moved.productKey = newProductKey;
-        if (purchase)
-            stock::moveStock(conn, tr, newProductKey, stock::warehouseNumber(slip.warehouse),
-                             surang);
-        else
-            stock::postSaleLine(conn, tr, moved);
-        set("JAEPUMCOUNT", newProductKey);
-        result.productKey = newProductKey;
-        result.registered = true;
-    } else {
-        set("JAEPUMCOUNT", -1);
-        result.productKey = -1;
     }
     addStamp(cols, lineStamp);
     if (adding)
@@ -1097,8 +1166,9 @@ LineSaveResult saveSaleLine(db::Connection& conn, db::Transaction& tr, const Lin
                             int newLineKey, stock::LinkKeys* linkKeys) {
     LineSaveResult r = saveLineInTransaction(conn, tr, save, newLineKey, linkKeys);
     // The stock of the line's products changed: the lists that show them reread.
-    for (int key : {r.productKey, r.oldProductKey})
-        if (key > 0) announceAfterCommit(tr, Change::Product, key);
+    if (r.productPosted)
+        for (int key : {r.productKey, r.oldProductKey})
+            if (key > 0) announceAfterCommit(tr, Change::Product, key);
     return r;
 }
 

@@ -111,8 +111,13 @@ enum class LineItem {
 // otherwise than it showed them, each only while the line still holds it as
 // read in every column that stores it; where it changes a figure (quantity,
 // price, amount or kind), every figure must still be as read, since the
-// stored amount and signs derive from them all. The rest of the line stays
-// as stored: its kind, and an empty size, where the clerk left them alone.
+// stored amount and signs derive from them all, and then every column of
+// every figure is written from what the row shows. The rest of the line stays
+// as stored: its kind, and an empty size, where the clerk left them alone. A
+// change of texts alone writes no figure and moves no stock; where a text the
+// product is matched on now names another product, the line moves over to it
+// as stored. The stock's give-back and take read the one quantity stored
+// under the line's lock.
 struct LineAsRead {
     LineInput shown;
     db::ColumnsAsRead stored;
@@ -161,6 +166,9 @@ struct LineSaveResult {
     int productKey = -1;  // the line's product; -1 when none matched or was registered
     int oldProductKey = -1;  // a changed or deleted line's product before the save
     bool registered = false;
+    // Whether the line's product and stock were written: not where a change
+    // of its texts alone names the product it stored.
+    bool productPosted = true;
     money::TotalsResult totals;
 };
 

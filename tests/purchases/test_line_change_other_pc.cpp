@@ -554,3 +554,187 @@ INSTANTIATE_TEST_SUITE_P(Editors, VatModeOtherPc,
                          testing::Combine(testing::Values(Editor::Sale),
                                           testing::Values(When::BeforePress)),
                          paramName);
+
+// Another writer changes one figure column of a line alone, where the
+// program's saves keep the columns of a figure together: the signed
+// quantity, the kind's quantity, the quantity the row reads, the signed
+// amount, the kind's amount or the amount the row reads (a quotation keeps
+// its figures in the signed columns only). A change of the remark alone
+// writes no figure and moves no stock: that writer's value stays. A change
+// of the quantity compares every column of every figure and is refused
+// naming the item the column keeps, nothing written; typed again over the
+// line then shown, it writes every column from the one quantity and amount
+// the row shows, and the stock moves by the difference from the quantity
+// stored. Stock and slip totals equal a recount of the lines after each.
+namespace {
+
+class LineColumnOtherWriter : public LineChangeOtherPc {
+  protected:
+    // The figures a line keeps, each column as stored.
+    std::vector<std::pair<QString, QVariant>> figures(int line) {
+        static const char* const columns[] = {"SURANG",
+                                              "MAECHUL_GIBUN_SURANG",
+                                              "MAECHUL_BANIB_SURANG",
+                                              "MAEIB_GIBUN_SURANG",
+                                              "MAEIB_BANCHUL_SURANG",
+                                              "MAECHUL_MAEIB_HAP_SURANG",
+                                              "DANGA",
+                                              "PANMAEPAY",
+                                              "MAECHUL_GIBUN_PAY",
+                                              "MAECHUL_BANIB_PAY",
+                                              "MAEIB_GIBUN_PAY",
+                                              "MAEIB_BANCHUL_PAY",
+                                              "MAECHUL_MAEIB_HAP",
+                                              "PANMAE_SURANG_2",
+                                              "J_MAEIB_DANGA_SUN",
+                                              "SB_J_MAEIB_DANGA_N",
+                                              "SB_SUN_INOUT_N",
+                                              "JAEPUMCOUNT"};
+        std::vector<std::pair<QString, QVariant>> out;
+        for (const char* c : columns) out.emplace_back(QString::fromLatin1(c), stored(line, c));
+        return out;
+    }
+};
+
+struct WrittenColumn {
+    const char* sale;      // the column of a sales line
+    const char* purchase;  // and of a purchase line
+    double value;          // the writer's, over 2 pieces of 1,000 (2,000)
+    const char* caption;   // the item a quantity change's refusal names
+    bool quotation;        // a quotation line keeps it
+};
+
+const WrittenColumn kWrittenColumns[] = {
+    {"SURANG", "SURANG", 4, "수량", true},
+    {"MAECHUL_GIBUN_SURANG", "MAEIB_GIBUN_SURANG", 4, "수량", false},
+    {"MAECHUL_MAEIB_HAP_SURANG", "MAECHUL_MAEIB_HAP_SURANG", 4, "수량", false},
+    {"PANMAEPAY", "PANMAEPAY", 2200, "금액", true},
+    {"MAECHUL_GIBUN_PAY", "MAEIB_GIBUN_PAY", 2200, "금액", false},
+    {"MAECHUL_MAEIB_HAP", "MAECHUL_MAEIB_HAP", 2200, "금액", false},
+};
+
+}  // namespace
+
+TEST_P(LineColumnOtherWriter, ARemarkKeepsItAQuantityIsRefusedByNameNeverPutBack) {
+    const Editor editor = std::get<0>(GetParam());
+    const When when = std::get<1>(GetParam());
+    const bool purchase = editor == Editor::Purchase;
+    const bool quotation = editor == Editor::Quotation;
+    struct Case {
+        const WrittenColumn* column;
+        bool quantity;  // the clerk's change: the quantity, else the remark
+        int line;
+    };
+    std::vector<Case> cases;
+    for (const WrittenColumn& c : kWrittenColumns)
+        if (!quotation || c.quotation)
+            for (bool quantity : {false, true})
+                cases.push_back({&c, quantity,
+                                 sales::saveSaleLine(
+                                     h.conn(), lineSave(LineAction::Append, 0, row(2, 1000, 2000)))
+                                     .lineKey});
+    expectRecount();
+    const auto stock = [&] { return stocktest::productNumber(h.conn(), kProduct, "HEUNJAEGO"); };
+    test::OtherPc other(h.t);
+    inEditor([&](sales::SlipEditorBase* e) {
+        const sales::SlipEditorWidgets& w = e->editorWidgets();
+        db::Dataset& grid = h.ds("SaeBu_Query1");
+        const auto press = [&] {
+            rec.messages.clear();
+            w.RzBitBtn2->click();
+        };
+        for (const Case& k : cases) {
+            const QString column =
+                QString::fromLatin1(purchase ? k.column->purchase : k.column->sale);
+            SCOPED_TRACE(column.toStdString() + (k.quantity ? ", the quantity" : ", the remark"));
+            ASSERT_TRUE(grid.locate(QStringLiteral("PANMAE_COUNT"), k.line));
+            e->SB_dbgdDblClick();
+            ASSERT_EQ(numberIn(w.CurrencyEdit3), 2);
+            if (k.quantity)
+                typeNumber(w.CurrencyEdit3, QStringLiteral("3"));
+            else
+                w.eBigo->setText(QStringLiteral("이 PC 비고"));
+
+            // The writer keeps its own stock and slip figures: the signed
+            // quantity moves the stock and the slip's quantity, the signed
+            // amount the slip's total.
+            auto expected = figures(k.line);
+            for (auto& [c, v] : expected)
+                if (c == column) v = k.column->value;
+            const bool moves = column == QLatin1String("SURANG");
+            const double stockAfterWriter = stock() + (moves ? fam.stockSign * 2 : 0);
+            const int line = k.line;
+            const double value = k.column->value;
+            const test::OtherPc::Change writer = [=, sign = fam.stockSign](db::Connection& c,
+                                                                           db::Transaction& tr) {
+                c.execute(
+                    QStringLiteral("UPDATE PANMAE SET %1 = ? WHERE PANMAE_COUNT = ?").arg(column),
+                    {value, line}, &tr);
+                if (moves) {
+                    c.execute(QStringLiteral("UPDATE PANMAETOP SET DC_COUNT = DC_COUNT + 2 WHERE "
+                                             "PANMAE_TOP_COUNT = ?"),
+                              {kSlip}, &tr);
+                    c.execute(
+                        QStringLiteral("UPDATE JAEPUM SET HEUNJAEGO = HEUNJAEGO + ?, "
+                                       "SIL_HEUNJAEGO = SIL_HEUNJAEGO + ? WHERE JAEPUMCOUNT = ?"),
+                        {sign * 2, sign * 2, kProduct}, &tr);
+                }
+                if (column == QLatin1String("PANMAEPAY"))
+                    c.execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEPAY = PANMAEPAY + 200 "
+                                             "WHERE PANMAE_TOP_COUNT = ?"),
+                              {kSlip}, &tr);
+            };
+            if (when == When::BeforePress)
+                other.commit(writer);
+            else
+                other.hold(writer);
+            press();
+            EXPECT_TRUE(other.committed);
+            // Nothing of the line's figures written over the writer's.
+            for (const auto& [c, v] : figures(k.line))
+                for (const auto& [ec, ev] : expected) {
+                    if (c == ec)
+                        EXPECT_TRUE(db::sameStoredValue(v, ev))
+                            << c.toStdString() << ": " << v.toString().toStdString() << " stored, "
+                            << ev.toString().toStdString() << " expected";
+                }
+            EXPECT_EQ(stock(), stockAfterWriter);
+            expectRecount();
+            if (!k.quantity) {
+                EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+                EXPECT_EQ(stored(k.line, "S_BIGO").toString(), QStringLiteral("이 PC 비고"));
+                continue;
+            }
+            ASSERT_EQ(refusals().size(), 1) << rec.messages.join('\n').toStdString();
+            EXPECT_TRUE(refusals()[0].contains(
+                QStringLiteral("같은 항목(%1)").arg(QString::fromUtf8(k.column->caption))))
+                << refusals()[0].toStdString();
+
+            // Typed again over the line as then shown: every column of the
+            // quantity and the amount from the one the row shows.
+            typeNumber(w.CurrencyEdit3, QStringLiteral("3"));
+            ASSERT_EQ(numberIn(w.CurrencyEdit4), 3000);
+            press();
+            EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+            EXPECT_EQ(stored(k.line, "SURANG").toDouble(), 3);
+            EXPECT_EQ(stored(k.line, "PANMAEPAY").toDouble(), 3000);
+            if (!quotation) {
+                const char* const quantities[] = {
+                    purchase ? "MAEIB_GIBUN_SURANG" : "MAECHUL_GIBUN_SURANG",
+                    "MAECHUL_MAEIB_HAP_SURANG"};
+                for (const char* c : quantities) EXPECT_EQ(stored(k.line, c).toDouble(), 3) << c;
+                const char* const amounts[] = {purchase ? "MAEIB_GIBUN_PAY" : "MAECHUL_GIBUN_PAY",
+                                               "MAECHUL_MAEIB_HAP"};
+                for (const char* c : amounts) EXPECT_EQ(stored(k.line, c).toDouble(), 3000) << c;
+            }
+            expectRecount();
+        }
+    });
+    expectRecount();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, LineColumnOtherWriter,
+                         testing::Combine(testing::Values(Editor::Sale, Editor::Purchase,
+                                                          Editor::Quotation),
+                                          testing::Values(When::BeforePress, When::DuringWait)),
+                         paramName);

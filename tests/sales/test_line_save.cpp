@@ -782,3 +782,95 @@ TEST_F(LineSaveTest, AChangeWritesTheClerksItemsOverTheLineAsStored) {
         EXPECT_EQ(lineText(c(), line, "S_BOX_DANWI"), QStringLiteral("101호"));
     }
 }
+
+// A change of texts alone writes no figure and moves no stock, whatever
+// another PC left in the figures' columns (here the signed quantity and
+// amount alone, its stock moved with them). Where the name now names another
+// product, the line moves over to it as stored: the quantity the one product
+// gets back is the one the other gives, the profit follows the new product's
+// cost over the price as stored, and both products' lists are told.
+TEST_F(LineSaveTest, ATextChangeMovesNothingOrTheLineAsStored) {
+    insertProduct(c(), 1,
+                  {{"JAEPUMNAME", QStringLiteral("사과")},
+                   {"CHANGGO_02", 20.0},
+                   {"HEUNJAEGO", 20.0},
+                   {"MAEIBDANGA", 60.0}});
+    insertProduct(c(), 2,
+                  {{"JAEPUMNAME", QStringLiteral("배")},
+                   {"CHANGGO_02", 20.0},
+                   {"HEUNJAEGO", 20.0},
+                   {"MAEIBDANGA", 70.0}});
+    struct Case {
+        const char* what;
+        std::function<void(LineInput&)> clerk;
+        int product;  // the line's afterwards
+        double stock1, stock2;
+        double profit;
+        QList<int> told;
+    };
+    const Case cases[] = {
+        {"the remark", [](LineInput& r) { r.remark = QStringLiteral("이 PC"); }, 1, 16, 20, 80, {}},
+        {"the name, of another product",
+         [](LineInput& r) { r.name = QStringLiteral("배"); },
+         2,
+         20,
+         16,
+         120,
+         {2, 1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int product : {1, 2})
+            c().execute(QStringLiteral("UPDATE JAEPUM SET CHANGGO_02 = 20, HEUNJAEGO = 20 WHERE "
+                                       "JAEPUMCOUNT = ?"),
+                        {product});
+        const int line = save(LineAction::Append, row(QStringLiteral("사과"), 2, 100)).lineKey;
+        const db::QueryResult read =
+            c().select(QStringLiteral("SELECT * FROM PANMAE WHERE PANMAE_COUNT = ?"), {line});
+        const LineColumn column = [&read](const QString& name) { return read.value(0, name); };
+        const LineAsRead asRead{lineAsRow(SlipFamily::Sale, column),
+                                lineColumnsAsRead(SlipFamily::Sale, column)};
+        c().execute(QStringLiteral("UPDATE PANMAE SET SURANG = 4, PANMAEPAY = 500 WHERE "
+                                   "PANMAE_COUNT = ?"),
+                    {line});
+        c().execute(
+            QStringLiteral("UPDATE JAEPUM SET CHANGGO_02 = CHANGGO_02 - 2, HEUNJAEGO = "
+                           "HEUNJAEGO - 2 WHERE JAEPUMCOUNT = 1"));
+
+        QList<int> told;
+        QObject receiver;
+        QObject::connect(&changes(), &ChangeNotifier::productChanged, &receiver,
+                         [&told](int key) { told.append(key); });
+        LineInput typed = asRead.shown;
+        k.clerk(typed);
+        LineSave s;
+        s.action = LineAction::Modify;
+        s.headerKey = kHeader;
+        s.lineKey = line;
+        s.line = checkLineInput(typed, QStringLiteral("1")).line;
+        s.asRead = asRead;
+        ASSERT_EQ(saveSaleLine(c(), s).status, LineSaveResult::Status::Saved);
+        EXPECT_EQ(told, k.told);
+        EXPECT_EQ(lineNumber(c(), line, "JAEPUMCOUNT"), k.product);
+        const std::pair<const char*, double> figures[] = {{"SURANG", 4},
+                                                          {"PANMAEPAY", 500},
+                                                          {"MAECHUL_GIBUN_SURANG", 2},
+                                                          {"DANGA", 100},
+                                                          {"MAECHUL_MAEIB_HAP", 200},
+                                                          {"MAECHUL_MAEIB_HAP_SURANG", 2},
+                                                          {"MAECHUL_GIBUN_PAY", 200},
+                                                          {"J_MAEIB_DANGA_SUN", k.profit}};
+        for (const auto& [name, expected] : figures)
+            EXPECT_EQ(lineNumber(c(), line, name), expected) << name;
+        EXPECT_EQ(productNumber(c(), 1, "CHANGGO_02"), k.stock1);
+        EXPECT_EQ(productNumber(c(), 2, "CHANGGO_02"), k.stock2);
+        EXPECT_EQ(productNumber(c(), 1, "HEUNJAEGO"), k.stock1);
+        EXPECT_EQ(productNumber(c(), 2, "HEUNJAEGO"), k.stock2);
+        EXPECT_EQ(header("PANMAEPAY"),
+                  c().scalar(QStringLiteral("SELECT SUM(PANMAEPAY) FROM PANMAE WHERE "
+                                            "PANMAE_TOP_COUNT = ?"),
+                             {kHeader})
+                      .toDouble());
+        save(LineAction::Delete, {}, line);
+    }
+}
