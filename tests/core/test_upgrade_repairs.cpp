@@ -1065,7 +1065,7 @@ TEST(SignInRepairs, OwnStepOfVersionNineteenRecordsTheCardPaymentsStandingInvoic
     EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
                         "'UPGRADE_REPAIR_INVOICES'")
                   .toInt(),
-              up::detail::marks::kCardsRecorded);
+              up::detail::marks::kCardsNamed);
     // The invoices are found by the key their slips carry, not by reading
     // every slip.
     for (int statistics = 0; statistics < 2; ++statistics) {
@@ -1446,7 +1446,7 @@ TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {
     EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
                         "'UPGRADE_REPAIR_INVOICES'")
                   .toInt(),
-              up::detail::marks::kCardsRecorded);
+              up::detail::marks::kCardsNamed);
     EXPECT_EQ(kept(), 1);
 
     // Mended: the next sign-in gets through. A clerk signing in first is told
