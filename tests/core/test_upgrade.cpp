@@ -362,6 +362,7 @@ TEST(SchemaUpgrade, AFailedStatementLeavesItsStepForTheNextSignIn) {
             EXPECT_TRUE(messages.list().back().contains(report.failedStatement));
             k.checkAfterFailure(*c);
             c->executeDdl("DROP TRIGGER T_TEST_REFUSE");
+            c->executeDdl("DROP EXCEPTION E_TEST_REFUSED");
         }
         auto c = attachTo(path);
         Messages messages;

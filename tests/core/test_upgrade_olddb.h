@@ -276,6 +276,8 @@ struct Structure {
     std::map<QString, std::map<QString, QString>> columns;  // table -> column -> description
     std::map<QString, QString> indexes;                     // name -> "TABLE(COLUMNS)"
     std::map<QString, QString> triggers;                    // name -> "TABLE type active body"
+    std::map<QString, QString> exceptions;                  // name -> message
+    std::map<QString, QString> procedures;                  // name -> "(PARAMETERS) body"
 };
 
 inline QString typeText(int type, int length, int scale, int subType, const QVariant& charset,
@@ -352,7 +354,49 @@ inline Structure structureOf(db::Connection& c) {
                                           .arg(r[2].toInt())
                                           .arg(r[3].toInt() ? "inactive" : "active")
                                           .arg(r[4].toString().simplified());
+    for (const db::Row& r :
+         c.select("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
+                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")
+             .rows)
+        s.exceptions[r[0].toString()] = r[1].toString();
+    for (const db::Row& r : c.select("SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM "
+                                     "RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")
+                                .rows)
+        s.procedures[r[0].toString()] = r[1].toString().simplified();
+    for (const db::Row& r : c.select(
+             "SELECT TRIM(P.RDB$PROCEDURE_NAME), P.RDB$PARAMETER_TYPE, TRIM(P.RDB$PARAMETER_NAME), "
+             "F.RDB$FIELD_TYPE, F.RDB$FIELD_LENGTH, F.RDB$FIELD_SCALE, F.RDB$FIELD_SUB_TYPE, "
+             "F.RDB$CHARACTER_SET_ID, F.RDB$SEGMENT_LENGTH FROM RDB$PROCEDURE_PARAMETERS P JOIN "
+             "RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE WHERE "
+             "COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 2, P.RDB$PARAMETER_NUMBER")
+                                .rows) {
+        QString& d = s.procedures[r[0].toString()];
+        d = QStringLiteral("%1 %2 %3 %4; ")
+                .arg(r[1].toInt() ? "out" : "in", r[2].toString(),
+                     typeText(r[3].toInt(), r[4].toInt(), r[5].toInt(), r[6].toInt(), r[7],
+                              r[8].toInt())) +
+            d;
+    }
     return s;
+}
+
+// The structure as one text, each item on a line in the order of its name:
+// what a fingerprint of the schema is taken of.
+inline QString structureText(const Structure& s) {
+    QString out;
+    for (const auto& [table, columns] : s.columns) {
+        out += QStringLiteral("table %1\n").arg(table);
+        for (const auto& [column, d] : columns) out += QStringLiteral("  %1 %2\n").arg(column, d);
+    }
+    const auto add = [&out](const char* kind, const std::map<QString, QString>& items) {
+        for (const auto& [name, d] : items)
+            out += QStringLiteral("%1 %2 %3\n").arg(QLatin1String(kind), name, d);
+    };
+    add("index", s.indexes);
+    add("trigger", s.triggers);
+    add("exception", s.exceptions);
+    add("procedure", s.procedures);
+    return out;
 }
 
 // Every difference between two structures, one line each.
@@ -405,6 +449,8 @@ inline QStringList differences(const Structure& got, const Structure& want) {
     };
     compare(got.indexes, want.indexes, QStringLiteral("index"));
     compare(got.triggers, want.triggers, QStringLiteral("trigger"));
+    compare(got.exceptions, want.exceptions, QStringLiteral("exception"));
+    compare(got.procedures, want.procedures, QStringLiteral("procedure"));
     return out;
 }
 

@@ -72,11 +72,14 @@ struct UpgradedOldDb {
         // Such a database has none of the markers later steps write.
         if (version < 17)
             c->execute("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_REPAIR_INVOICES'");
-        else if (version < 20)
+        else if (version < up::detail::kOwnStepVersion) {
+            const int reached = version < 20 ? up::detail::marks::kInvoicesNamed
+                                             : up::detail::marks::kCardsRecorded;
             c->execute(
                 "UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = "
                 "'UPGRADE_REPAIR_INVOICES' AND MAX_COUNT > ?",
-                {up::detail::marks::kInvoicesNamed, up::detail::marks::kInvoicesNamed});
+                {reached, reached});
+        }
         EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
     }
     int ownStepMark() {
@@ -1062,7 +1065,7 @@ TEST(SignInRepairs, OwnStepOfVersionNineteenRecordsTheCardPaymentsStandingInvoic
     EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
                         "'UPGRADE_REPAIR_INVOICES'")
                   .toInt(),
-              up::detail::marks::kCardsRecorded);
+              up::detail::marks::kCardsNamed);
     // The invoices are found by the key their slips carry, not by reading
     // every slip.
     for (int statistics = 0; statistics < 2; ++statistics) {
@@ -1325,10 +1328,19 @@ TEST(SignInRepairs, AFailureOfAnyKindPutsBackTheMarkOlderProgramsRefuse) {
             u.messages.list.clear();
             EXPECT_EQ(up::runSignInUpgrade(*c, failing), up::UpgradeResult::EndProgram);
             ASSERT_FALSE(u.messages.list.isEmpty());
-            EXPECT_TRUE(u.messages.list.back().contains(
+            const QString box = u.messages.list.back();
+            EXPECT_TRUE(box.contains(
                 QStringLiteral("업데이트를 마치지 못했습니다. 자료는 업데이트 전처럼 이전 버전의 "
                                "프로그램으로 계속 사용할 수 있습니다.")))
-                << u.messages.list.back().toStdString();
+                << box.toStdString();
+            // What failed: the statement, or the step in words; no work is
+            // said to remain.
+            EXPECT_TRUE(box.contains(k.failingWaitWindow
+                                         ? QStringLiteral("다음 작업이 실패했습니다.\r\r이 버전의 "
+                                                          "자료구조 변경")
+                                         : QStringLiteral("다음 명령이 실패했습니다.\r\rDELETE FROM MAX_TABLE_DB")))
+                << box.toStdString();
+            EXPECT_FALSE(box.contains(QStringLiteral("남은 작업"))) << box.toStdString();
             // The release before signs in again.
             EXPECT_EQ(u.ownStepMark(), now - 1);
             EXPECT_EQ(fromRows(), k.failingWaitWindow ? 0 : 1);
@@ -1434,7 +1446,7 @@ TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {
     EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
                         "'UPGRADE_REPAIR_INVOICES'")
                   .toInt(),
-              up::detail::marks::kCardsRecorded);
+              up::detail::marks::kCardsNamed);
     EXPECT_EQ(kept(), 1);
 
     // Mended: the next sign-in gets through. A clerk signing in first is told

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/db/codec.h"
+#include "core/db/heldslipwrite.h"
 #include "core/db/sinceread.h"
 #include "core/numbers.h"
 #include "core/stopsignals.h"
@@ -176,9 +177,13 @@ QString heldSlipFallbackMessage(int slipKey) {
 
 namespace {
 HeldSlipDescriber heldSlipDescriber = nullptr;
+// The statement the describer is naming a refusal of deletes.
+thread_local bool describedStatementDeletes = false;
 }  // namespace
 
 void setHeldSlipDescriber(HeldSlipDescriber describer) { heldSlipDescriber = describer; }
+
+bool heldSlipStatementDeletes() { return describedStatementDeletes; }
 
 DbError::DbError(ErrorKind kind, int sqlcode, long gdscode, const QString& engineText)
     : Error(engineText.toStdString(), koreanDbMessage(kind, sqlcode, &gdscode, 1, engineText)),
@@ -1112,11 +1117,14 @@ int Connection::run(const QString& sql, const Params& params, Transaction& tr, Q
         // The statement failed, its transaction stands: the invoice is named
         // from inside it before anyone rolls it back.
         if (heldSlipDescriber && tr.active()) {
+            describedStatementDeletes =
+                sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive);
             try {
                 e.setUserMessage(heldSlipDescriber(*this, tr, e));
             } catch (...) {
                 // The fallback text stays.
             }
+            describedStatementDeletes = false;
         }
         throw;
     }

@@ -6,6 +6,7 @@
 #include "core/changes.h"
 #include "core/db/dberror.h"
 #include "core/db/fbconnection.h"
+#include "core/db/heldslipwrite.h"
 #include "core/db/txrunner.h"
 #include "core/error.h"
 #include "core/money/balance.h"
@@ -371,6 +372,10 @@ QString describeHeldSlip(db::Connection& conn, db::Transaction& tr, const db::He
         return invoiceHoldMessage(*hold);
     if (const std::optional<InvoiceHold> row = invoiceRowHoldOf(conn, tr, slipKey))
         return invoiceRowHoldMessage(*row);
+    // A card payment an invoice took off, refused by a trigger that names
+    // the slip alone (a guard an earlier release built).
+    if (const std::optional<InvoiceHold> cards = cardHoldOf(conn, tr, slipKey))
+        return cardHoldMessage(*cards, db::heldSlipStatementDeletes());
     return db::heldSlipFallbackMessage(slipKey);
 }
 

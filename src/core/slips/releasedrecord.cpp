@@ -706,9 +706,13 @@ QString coveringInvoiceKeysSql() {
         "SELECT DISTINCT S.SAEGUM_PRINT_INT FROM PANMAETOP S WHERE S.SAEGUM_PRINT_INT > 0");
 }
 
+// One that has them recorded already is left as it is, and *unexplained
+// says so when the card payments of its period now no longer give its
+// figures (one came in after it was issued).
 bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoiceKey,
                           QString* unexplained) {
-    if (cardsTakenOff(conn, &tr, invoiceKey)) return false;
+    const bool recorded = cardsTakenOff(conn, &tr, invoiceKey).has_value();
+    if (recorded && !unexplained) return false;
     const db::QueryResult row =
         conn.select(QStringLiteral("SELECT GOGAEKCOUNT, PANMAEDATE, TOPGITAN2, TOPGITAN1, "
                                    "TOP_SG_HISTORY_S FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
@@ -730,10 +734,28 @@ bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoice
     std::vector<InvoicedSlip> nows;
     for (const db::Row& s : conn.select(sql, {invoiceKey, invoiceKey}, &tr).rows)
         nows.push_back(invoicedSlipNowFrom(s, 0));
-    const Sums sums = judgeSums(conn, &tr, invoice, nows, invoiceKey);
+    Sums sums = judgeSums(conn, &tr, invoice, nows, invoiceKey);
+    if (recorded) {
+        // It stands over the card payments of its period as they are now:
+        // those must still give its figures (a release that let one into the
+        // period after the invoice was issued left it over a sum it does not
+        // know).
+        const auto [from, to] = periodOf(invoice);
+        qint64 supply = 0, total = 0;
+        for (const InvoicedSlip& now : nows) {
+            supply += std::llround(now.supply);
+            total += std::llround(now.total.value_or(0));
+        }
+        sums.slipsTotal = total;
+        sums.cards =
+            std::llround(cardSum(periodCardSlips(conn, &tr, invoice.buyerKey, from, to, false,
+                                                 invoiceKey)));
+        sums.same = total - sums.cards == sums.invoiceTotal ||
+                    (std::llround(invoice.vat) == 0 && supply - sums.cards == sums.invoiceTotal);
+    }
     if (unexplained && !sums.same && !nows.empty() && !sums.collections) {
-        // Its card payments changed or went after it was issued: what the
-        // slips give now, beside what it stands over.
+        // Its card payments changed, went or came after it was issued: what
+        // the slips give now, beside what it stands over.
         const auto won = [](qint64 v) {
             return fmt::formatFloat(double(v), QStringLiteral("#,##0")) + QStringLiteral("원");
         };
@@ -746,7 +768,7 @@ bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoice
                 : QStringLiteral("계산서 합계 %1, 지금 전표로는 %2 (기간에 카드결제 없음)")
                       .arg(won(sums.invoiceTotal), won(sums.slipsTotal));
     }
-    if (!sums.same || !sums.viaCards) return false;
+    if (recorded || !sums.same || !sums.viaCards) return false;
     const auto [from, to] = periodOf(invoice);
     keepCardsTakenOff(conn, tr, invoiceKey, invoice.buyerKey, from, to,
                       periodCardSlips(conn, &tr, invoice.buyerKey, from, to, true, invoiceKey));

@@ -27,6 +27,10 @@ std::function<void(db::Connection&)>& slipCleanup() {
     return f;
 }
 
+// The first thing an update does: the lock's row, made by the first PC
+// that needs it, and the lock.
+const QString kTakingTheLock = QStringLiteral("업데이트 준비(다른 PC와 겹치지 않도록 하는 표시)");
+
 QString supportLine() {
     return QStringLiteral("고객지원센터(%1)로 연락해 주세요.")
         .arg(builtinSetting(QStringLiteral("MAKER_SUPPORT_PHONE")));
@@ -305,29 +309,92 @@ void repairP(Runner& r) {
 
 // What a failed update left for the programs of earlier releases.
 enum class LeftForOlder {
-    Unknown,      // no update under way, or the link broke: as the failure left it
-    PutBack,      // the marks are as before the update: they sign in as before
-    StillRefused  // a step changed what they cannot use: they stay refused
+    Unknown,       // the marks could not be read (the link broke)
+    NotRaised,     // the update never raised the mark they refuse: they sign in as before
+    PutBack,       // raised, and put back as before the update: they sign in as before
+    StillRaised,   // raised, and it could not be put back (nothing can be written)
+    StillRefused,  // a step changed what they cannot use: they stay refused
+    AlreadyNewer,  // an earlier sign-in of this release finished its update: refused before
 };
 
+// What the failure left, read without writing (a database nothing can be
+// written to is read as well): the mark older programs read, and whether
+// an update of ours is under way.
+LeftForOlder readWhatIsLeft(db::Connection& conn) {
+    try {
+        const Progress none;
+        Runner r(conn, none, nullptr);
+        const bool underWay = r.markRow(marks::kOwnStepFrom).has_value();
+        const int mark = r.mark(marks::kOwnStep);
+        if (mark < kOwnStepVersion)
+            return underWay ? LeftForOlder::PutBack : LeftForOlder::NotRaised;
+        if (!underWay) return LeftForOlder::AlreadyNewer;
+        return r.markRow(marks::kOwnStepPast) ? LeftForOlder::StillRefused
+                                              : LeftForOlder::StillRaised;
+    } catch (const std::exception&) {
+        return LeftForOlder::Unknown;
+    }
+}
+
+// The end of a failed update's box: whether the programs of earlier
+// releases can still use the database, what the clerk can do, and what the
+// next run does. Only a step that changed what they cannot use leaves work
+// to go on with.
+QString failureEnding(LeftForOlder left) {
+    const QString retry = QStringLiteral(
+        "자료 파일에 쓸 수 있는지(읽기 전용 여부, 디스크 여유 공간, 폴더 권한)와 서버 연결을 "
+        "확인하신 뒤 프로그램을 다시 실행하십시오. ");
+    const QString repeat =
+        QStringLiteral("같은 오류가 되풀이되면 이 내용을 알려주시고 ") + supportLine();
+    const QString ends = QStringLiteral("\r\r업데이트를 마치지 못했습니다. ");
+    switch (left) {
+        case LeftForOlder::NotRaised:
+        case LeftForOlder::PutBack:
+            return ends +
+                   QStringLiteral(
+                       "자료는 업데이트 전처럼 이전 버전의 프로그램으로 계속 사용할 수 "
+                       "있습니다.\r프로그램을 종료합니다. ") +
+                   retry + QStringLiteral("다시 실행하면 업데이트를 다시 시도합니다. ") + repeat;
+        case LeftForOlder::StillRaised:
+            return ends +
+                   QStringLiteral(
+                       "이전 버전의 프로그램이 로그인하지 않도록 한 표시를 되돌리지 못해, 이 "
+                       "프로그램으로 업데이트를 마칠 때까지는 이전 버전의 프로그램으로도 이 "
+                       "자료를 사용할 수 없습니다.\r프로그램을 종료합니다. ") +
+                   retry + QStringLiteral("다시 실행하면 업데이트를 다시 시도합니다. ") + repeat;
+        case LeftForOlder::StillRefused:
+            return ends +
+                   QStringLiteral(
+                       "자료의 일부가 이미 새 버전에 맞게 바뀌어 이전 버전의 프로그램으로는 이 "
+                       "자료를 사용할 수 없습니다.\r프로그램을 종료합니다. ") +
+                   retry +
+                   QStringLiteral(
+                       "다시 실행하면 남은 작업을 이어서 진행합니다. 같은 오류가 "
+                       "되풀이되면 업데이트 전에 백업해 둔 자료로 되돌리거나 ") +
+                   supportLine();
+        case LeftForOlder::AlreadyNewer:
+            return ends +
+                   QStringLiteral(
+                       "이 자료는 이미 이 버전의 프로그램에 맞게 바뀌어 있어 이전 버전의 "
+                       "프로그램으로는 사용할 수 없습니다.\r프로그램을 종료합니다. ") +
+                   retry + QStringLiteral("다시 실행하면 실패한 작업을 다시 시도합니다. ") + repeat;
+        case LeftForOlder::Unknown:
+            break;
+    }
+    return ends +
+           QStringLiteral(
+               "자료에 연결할 수 없어 이전 버전의 프로그램으로 사용할 수 있는지 "
+               "확인하지 못했습니다.\r프로그램을 종료합니다. 서버와 네트워크 연결을 "
+               "확인하신 뒤 다시 실행하면 업데이트를 다시 시도합니다. ") +
+           repeat;
+}
+
+// doing: the step in words, for a failure that names no statement.
 UpgradeResult failed(db::Connection& conn, const StepFailed& f, SignInUpgradeReport* report,
-                     LeftForOlder left = LeftForOlder::Unknown) {
-    if (report) report->failedStatement = f.statement;
-    QString ending;
-    if (left == LeftForOlder::PutBack)
-        ending = QStringLiteral(
-                     "\r\r업데이트를 마치지 못했습니다. 자료는 업데이트 전처럼 이전 버전의 "
-                     "프로그램으로 계속 사용할 수 있습니다.\r프로그램을 종료합니다. 다시 실행하면 "
-                     "업데이트를 다시 시도합니다. 같은 오류가 되풀이되면 이 내용을 알려주시고 ") +
-                 supportLine();
-    else if (left == LeftForOlder::StillRefused)
-        ending = QStringLiteral(
-                     "\r\r업데이트를 마치지 못했습니다. 자료의 일부가 이미 새 버전에 맞게 "
-                     "바뀌어 이전 버전의 프로그램으로는 이 자료를 사용할 수 없습니다.\r프로그램을 "
-                     "종료합니다. 다시 실행하면 남은 작업을 이어서 진행합니다. 같은 오류가 "
-                     "되풀이되면 업데이트 전에 백업해 둔 자료로 되돌리거나 ") +
-                 supportLine();
-    Runner::report(f, ending);
+                     LeftForOlder left, const QString& doing) {
+    if (report) report->failedStatement = f.statement.isEmpty() ? doing : f.statement;
+    if (left == LeftForOlder::Unknown) left = readWhatIsLeft(conn);
+    Runner::report(f, failureEnding(left), doing);
     reopenSharedDatasets(conn);
     return UpgradeResult::EndProgram;
 }
@@ -484,8 +551,10 @@ void setUnfinishedSlipCleanup(std::function<void(db::Connection&)> cleanup) {
 
 UpgradeResult runSignInRepairStepA(db::Connection& conn, const Progress& progress,
                                    QStringList* othersAttached) {
+    QString doing = kTakingTheLock;
     try {
         UpgradeLock lock(conn, progress);
+        doing = QStringLiteral("설정 자료(LAN_CON1)의 항목 추가");
         if (const QStringList others = othersBlocking(conn); !others.isEmpty()) {
             if (othersAttached) *othersAttached = others;
             return UpgradeResult::OthersAttached;
@@ -514,11 +583,11 @@ UpgradeResult runSignInRepairStepA(db::Connection& conn, const Progress& progres
         }
         return UpgradeResult::Continue;
     } catch (const StepFailed& f) {
-        return failed(conn, f, nullptr);
+        return failed(conn, f, nullptr, LeftForOlder::Unknown, doing);
     } catch (const db::DbError& e) {
-        return failed(conn, {QString(), e.message()}, nullptr);
+        return failed(conn, {QString(), e.message()}, nullptr, LeftForOlder::Unknown, doing);
     } catch (const std::exception& e) {
-        return failed(conn, {QString(), ui::userText(e)}, nullptr);
+        return failed(conn, {QString(), ui::userText(e)}, nullptr, LeftForOlder::Unknown, doing);
     }
 }
 
@@ -565,13 +634,19 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
     bool endRequested = false;
     QStringList notices;
     LeftForOlder left = LeftForOlder::Unknown;
+    // What the update is doing, for a failure that names no statement.
+    QString doing = kTakingTheLock;
     try {
         UpgradeLock lock(conn, progress);
         Runner r(conn, progress, report ? &report->stepsRun : nullptr);
         // A failure is answered under the lock, before another PC signs in.
         try {
+            doing = QStringLiteral("업데이트할 내용 확인");
             if (schemaChangesDue(conn)) {
+                doing = QStringLiteral(
+                    "업데이트 시작 표시(이전 버전의 프로그램이 로그인하지 않도록 하는 표시) 기록");
                 const Announced announced = announceUpdate(r);
+                doing = QStringLiteral("다른 PC의 접속 확인");
                 if (const QStringList others = otherAttachments(conn); !others.isEmpty()) {
                     withdrawUpdate(r, announced);
                     if (report) report->othersAttached = others;
@@ -579,10 +654,12 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
                 }
             }
             r.collectNotices(&notices);
+            doing = QStringLiteral("설정 자료(LAN_CON1) 버전별 자료구조 변경");
             // Step A's call of the settings-row steps, after the login window closed.
             if (columnCount(conn, QStringLiteral("LAN_CON1")) != 38 &&
                 columnCount(conn, QStringLiteral("JAEPUM_BULU")) >= 5)
                 runSettingsRowSteps(r, endRequested);
+            doing = QStringLiteral("로그인 때의 자료 점검과 복구");
             // B: the company row is read below as it is now.
             repairC(r);
             repairDE(conn, report);
@@ -604,7 +681,10 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
             repairO(r);
             repairP(r);
             if (r.versionValue().toInt() == schema::kNewestVersion) {
+                doing =
+                    QStringLiteral("이 버전의 자료구조 변경(표, 항목, 색인, 트리거와 자료 정리)");
                 runOwnFinalStep(r);
+                doing = QStringLiteral("색인 점검");
                 ensurePlannedIndexes(r);
                 refreshStatistics(r);
             }
@@ -614,11 +694,11 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
             throw;
         }
     } catch (const StepFailed& f) {
-        return failed(conn, f, report, left);
+        return failed(conn, f, report, left, doing);
     } catch (const db::DbError& e) {
-        return failed(conn, {QString(), e.message()}, report, left);
+        return failed(conn, {QString(), e.message()}, report, left, doing);
     } catch (const std::exception& e) {
-        return failed(conn, {QString(), ui::userText(e)}, report, left);
+        return failed(conn, {QString(), ui::userText(e)}, report, left, doing);
     }
     reopenSharedDatasets(conn);
     // The lock is given back: no other PC waits while the box shows.

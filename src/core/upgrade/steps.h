@@ -115,7 +115,19 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     and who ended its wait (TOP_SG_RELEASED.SG_BY_ADMIN, SG_ENDED_BY). The
 //     records earlier versions kept are judged by their sums when answered
 //     (core/slips/releasedrecord.h); the step writes none of them.
-constexpr int kOwnStepVersion = 20;
+// 21: what the twentieth version brought since the release that first
+//     shipped it: no card payment let into a card-excluded invoice's customer
+//     and period (PANMAETOP_INVOICE_GUARD rebuilt, the exception
+//     INVOICE_CARD_SLIP, the index IDX_TOP_SG_CARDS_OFF_CUSTOMER), the
+//     guard's triggers rebuilt for this release's invoice paths; every
+//     standing card-excluded invoice whose slips no longer give its figures,
+//     its card payments recorded or not, named once for the administrator
+//     (kInvoiceRepairs reaching kCardsNamed). The release before, whose mark
+//     says 20, is refused at its sign-in from then on.
+// What a fresh database has is tied to this number by a recorded fingerprint
+// (tests/core/test_schema_fingerprint.cpp): a change of the schema without a
+// raised number fails the tests.
+constexpr int kOwnStepVersion = 21;
 // An invoice path of a program older than the database must not pass.
 static_assert(slips::kInvoicePathRelease == kOwnStepVersion,
               "the invoice path's mark follows the own step's version");

@@ -403,11 +403,15 @@ QVariant Runner::versionValue() {
     return conn_.scalar(QStringLiteral("SELECT FIRST 1 VER_N FROM LAN_CON1 ORDER BY H_COUNT"));
 }
 
-void Runner::report(const StepFailed& f, const QString& ending) {
+void Runner::report(const StepFailed& f, const QString& ending, const QString& doing) {
     QString text =
-        QStringLiteral(
-            "[자료구조 변경 오류]\r자료구조를 변경하는 중 다음 명령이 실패했습니다.\r\r%1")
-            .arg(f.statement);
+        f.statement.isEmpty()
+            ? QStringLiteral(
+                  "[자료구조 변경 오류]\r자료구조를 변경하는 중 다음 작업이 실패했습니다.\r\r%1")
+                  .arg(doing.isEmpty() ? QStringLiteral("자료구조 변경") : doing)
+            : QStringLiteral(
+                  "[자료구조 변경 오류]\r자료구조를 변경하는 중 다음 명령이 실패했습니다.\r\r%1")
+                  .arg(f.statement);
     if (!f.engineMessage.isEmpty()) text += QStringLiteral("\r\r") + f.engineMessage;
     text += ending.isEmpty()
                 ? QStringLiteral(

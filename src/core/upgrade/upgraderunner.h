@@ -85,6 +85,11 @@ constexpr int kInvoicesNamed = 3;
 // kInvoiceRepairs once the standing consolidated invoices of earlier versions
 // that took card payments off have them recorded (the step's twentieth version).
 constexpr int kCardsRecorded = 4;
+// kInvoiceRepairs once every standing card-excluded consolidated invoice
+// whose slips no longer give its figures, its card payments recorded or not,
+// was named to the administrator (the step's twenty-first version; the
+// twentieth named none and let card payments into recorded periods).
+constexpr int kCardsNamed = 5;
 }  // namespace marks
 
 // Holds the upgrade lock while it lives.
@@ -158,9 +163,11 @@ class Runner {
     // the row is missing.
     QVariant versionValue();
 
-    // Shows the failure to the user, then what follows it (ending; empty:
-    // the program ends and its next run goes on with what is left).
-    static void report(const StepFailed& f, const QString& ending = {});
+    // Shows the failure to the user: the statement that failed, or, when
+    // it names none, the step in words (doing); then what follows it
+    // (ending; empty: the program ends and its next run goes on with what
+    // is left).
+    static void report(const StepFailed& f, const QString& ending = {}, const QString& doing = {});
 
     // A box for the administrator, shown once the update is done and its lock
     // given back (collected where collectNotices pointed; dropped otherwise).

@@ -15,6 +15,7 @@
 #include "core/schema/monthsums.h"
 #include "core/schema/schema.h"
 #include "core/schema/statistics.h"
+#include "core/slips/cardsoff.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/releasedrecord.h"
 #include "core/upgrade/steps.h"
@@ -1052,12 +1053,16 @@ void addPendingRecordColumns(Runner& r) {
 // consolidated invoices that stand and took the card payments of their
 // period off, as their figures and slips show, get them recorded with the
 // slips they sit on, so that the guard holds those from now on. An invoice
-// its slips and sums do not show so is left as it was; one whose slips give
-// its figures neither with nor without the card payments of its period (the
-// release before changed or deleted one after the invoice was issued) is
-// named for the administrator. Only invoices that cover slips can have taken
-// any off: they are found by the key their slips carry (its index), so a
-// shop with none reads none of its slips.
+// its slips and sums do not show so is left as it was. Only invoices that
+// cover slips can have taken any off: they are found by the key their slips
+// carry (its index), so a shop with none reads none of its slips.
+// Own step 21, once (kCardsNamed), in the same pass: every such invoice whose
+// slips give its figures neither with nor without the card payments of its
+// period as they are now is named for the administrator, recorded or not (a
+// release before changed, deleted or let in a card payment after the
+// invoice was issued). A database the twentieth version finished gets this
+// pass once more: what it recorded stays, and what it could not record and
+// can now is recorded.
 void recordEarlierCardsTakenOff(Runner& r) {
     db::Connection& c = r.conn();
     if (!hasTable(c, QStringLiteral("TOP_SG_CARDS_OFF"))) return;
@@ -1065,20 +1070,16 @@ void recordEarlierCardsTakenOff(Runner& r) {
     withMeter(r, QStringLiteral("카드결제 제외 세금계산서 기록"), {},
               [&](db::Transaction& tr, const std::function<void(int, int)>& meter) {
                   std::vector<int> keys;
-                  for (const db::Row& row :
-                       c.select(slips::coveringInvoiceKeysSql(), {}, &tr)
-                           .rows)
+                  for (const db::Row& row : c.select(slips::coveringInvoiceKeysSql(), {}, &tr).rows)
                       keys.push_back(row[0].toInt());
+                  // Consolidated and standing (not released).
+                  static const QString consolidated =
+                      QStringLiteral("SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ? AND "
+                                     "T.TOP_SG_HISTORY_S STARTING WITH ? AND %1")
+                          .arg(slips::standingCardInvoiceSql(QStringLiteral("T")));
                   std::vector<int> invoices;
                   for (const int key : keys)
-                      if (!c.select(
-                                QStringLiteral(
-                                    "SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ? AND "
-                                    "T.JUNPU_GUBUN IN (16, 18) AND T.SAEGUM_PRINT = '1' AND "
-                                    "T.TOP_SG_HISTORY_S STARTING WITH ? AND NOT EXISTS (SELECT 1 "
-                                    "FROM TOP_SG_CARDS_OFF C WHERE C.SG_INVOICE = "
-                                    "T.PANMAE_TOP_COUNT)"),
-                                {key, QStringLiteral("일괄처리")}, &tr)
+                      if (!c.select(consolidated, {key, QStringLiteral("일괄처리")}, &tr)
                                .rows.empty())
                           invoices.push_back(key);
                   QStringList unexplained;
@@ -1092,17 +1093,19 @@ void recordEarlierCardsTakenOff(Runner& r) {
                                                                         why);
                       ++done;
                   }
-                  const Data mark = Runner::setMark(marks::kInvoiceRepairs, marks::kCardsRecorded);
+                  const Data mark = Runner::setMark(marks::kInvoiceRepairs, marks::kCardsNamed);
                   c.execute(mark.sql, mark.params, &tr);
                   if (!unexplained.isEmpty())
                       keepAdministratorNotes(
                           c, tr,
                           {QStringLiteral(
                                "[ 카드결제 제외 세금계산서 확인 ] 아래 세금계산서는 기간의 "
-                               "카드결제를 빼고 발행한 계산서로 보이나, 발행한 뒤 이전 버전에서 "
-                               "카드결제가 바뀌었거나 삭제되어 지금 전표로는 계산서 금액이 맞지 "
-                               "않습니다. 계산서와 전표는 그대로 두었습니다. 확인하여 필요하면 "
-                               "세금계산서를 취소하고 다시 발행하시기 바랍니다.\r") +
+                               "카드결제를 빼고 발행한 것으로 기록되었거나 그렇게 보이는 "
+                               "계산서이나, 발행한 뒤 이전 버전에서 "
+                               "카드결제가 바뀌었거나 삭제되었거나 새로 들어와 지금 전표로는 "
+                               "계산서 금액이 맞지 않습니다. 계산서와 전표는 그대로 두었습니다. "
+                               "확인하여 필요하면 세금계산서를 취소하고 다시 발행하시기 "
+                               "바랍니다.\r") +
                            unexplained.join(QStringLiteral("\r"))});
               });
     if (shown) r.progress(Kind::BarClose);
@@ -1117,7 +1120,7 @@ void runInvoiceMending(Runner& r) {
     const int repairs = r.mark(marks::kInvoiceRepairs);
     if (repairs < marks::kDone) settleEarlierReleasedRows(r);
     if (repairs < marks::kInvoicesNamed) mendInvoicesInOnePass(r);
-    if (repairs < marks::kCardsRecorded) recordEarlierCardsTakenOff(r);
+    if (repairs < marks::kCardsNamed) recordEarlierCardsTakenOff(r);
 }
 
 }  // namespace
