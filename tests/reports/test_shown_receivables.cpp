@@ -14,6 +14,7 @@
 #include "core/money/duewriter.h"
 #include "core/money/shownwalks.h"
 #include "core/schema/monthsums.h"
+#include "core/schema/schema.h"
 #include "customers/customersearch.h"
 #include "ledgers/customerdocs.h"
 #include "ledgers/customerledger.h"
@@ -692,6 +693,37 @@ TEST_F(ShownReceivables, ListsByTheReceivableTakeAnyNumberOfKeptCustomers) {
         EXPECT_EQ(searched.at(first + i), 100 + i);
         EXPECT_EQ(storedNow(c, first + i), 0);
     }
+    held->rollback();
+}
+
+// A database made before the table of shown receivables, until the
+// sign-in's step adds it: the lists run, by the stored figures, while the
+// other readers show the walk of a held customer all the same.
+TEST_F(ShownReceivables, WithoutTheShownTableTheListsRunByTheStoredFigures) {
+    db::Connection& c = h.conn();
+    c.executeDdl(QStringLiteral("DROP TABLE %1").arg(QLatin1String(schema::kShownTotalsTable)));
+    unclosedRound();
+    std::unique_ptr<db::Connection> other = h.t.secondConnection();
+    auto held = other->begin();
+    other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK"),
+                  {kFirst}, held.get());
+    const double stale = storedNow(c, kFirst);
+    money::walkShownBalances(c);
+    ASSERT_EQ(money::shownCustomers(c), std::vector<int>{kFirst});
+    TotalsFilter april;
+    april.from = QDate(2024, 4, 1);
+    april.to = QDate(2024, 4, 30);
+    const Shown summary = perCustomer(receivables(c, april, {}, {}), "TOTALMISUPAY");
+    ASSERT_TRUE(summary.count(kFirst));
+    EXPECT_EQ(summary.at(kFirst), expected[kFirst]);
+    customers::SearchCriteria owing;
+    owing.receivable = true;
+    db::Dataset& found = h.ds("Go_Query1");
+    EXPECT_EQ(customers::multiCriteriaSearch(found, owing), 2);
+    EXPECT_EQ(perCustomer(found, "TOTALMISUPAY").at(kFirst), expected[kFirst]);
+    EXPECT_EQ(perCustomer(salespersonCustomers(c, may(), {}, 2), "TOTALMISUPAY").at(kFirst),
+              expected[kFirst]);
+    EXPECT_EQ(storedNow(c, kFirst), stale);
     held->rollback();
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "core/db/dberror.h"
 #include "core/db/fbconnection.h"
@@ -32,6 +33,7 @@ struct Kept {
     // Totals to write into the table of shown receivables (none: the row goes).
     QHash<int, std::optional<double>> pending;
     bool tableReady = false;  // the table is there (looked at again while not)
+    bool reviewed = false;    // the next read shows them as they are (reviewedForNextRead)
 
     void rebuildSlips() {
         owners.clear();
@@ -225,12 +227,14 @@ std::shared_ptr<Kept> keptFor(db::Connection& conn, bool make) {
         const std::shared_ptr<Kept> k = weak.lock();
         if (!k) return;
         std::vector<int> shown;
+        bool reviewed = false;
         {
             std::lock_guard<std::mutex> g(keptLock());
+            reviewed = std::exchange(k->reviewed, false);
             shown = keptIn(*k, r);
         }
         if (shown.empty()) return;
-        reviewEnded(*reader, shown);
+        if (!reviewed) reviewEnded(*reader, shown);
         std::lock_guard<std::mutex> g(keptLock());
         showKept(*k, r);
     };
@@ -261,6 +265,11 @@ bool keepShown(db::Connection& conn, int customerKey, const ShownCustomer& shown
     kept->customers.insert(customerKey, shown);
     kept->rebuildSlips();
     return true;
+}
+
+void reviewedForNextRead(db::Connection& conn) {
+    std::lock_guard<std::mutex> g(keptLock());
+    if (const std::shared_ptr<Kept> kept = keptFor(conn, false)) kept->reviewed = true;
 }
 
 bool keptAsOf(db::Connection& conn, int customerKey, const DueStamp& stamp) {

@@ -92,6 +92,11 @@ std::vector<int> shownCustomers(db::Connection& conn);
 // (balance.cpp); it reads, writes nothing and tells nobody.
 void reviewShown(db::Connection& conn, int customerKey);
 
+// The kept walks were just looked at, each against its marks (a list's walk
+// of what is due, right before the list reads): the next read of the
+// connection shows them without looking at them again.
+void reviewedForNextRead(db::Connection& conn);
+
 // Writes what changed among the kept totals into the attachment's table of
 // shown receivables, in one read-only transaction of its own: rows of that
 // table are the attachment's alone, so nothing waits and no other PC sees
