@@ -129,6 +129,13 @@ void showKept(const Kept& kept, db::QueryResult& r) {
     }
 }
 
+// Whether a result carries figures a kept walk stands in for, with their key.
+bool showsFigures(const db::QueryResult& r) {
+    const Places p = placesIn(r);
+    return (p.customer >= 0 && !p.totals.empty()) ||
+           (p.slip >= 0 && !(p.before.empty() && p.after.empty() && p.pallets.empty()));
+}
+
 // The kept customers a result shows: by their key, or by a slip of theirs.
 std::vector<int> keptIn(const Kept& kept, const db::QueryResult& r) {
     std::vector<int> out;
@@ -230,7 +237,9 @@ std::shared_ptr<Kept> keptFor(db::Connection& conn, bool make) {
         bool reviewed = false;
         {
             std::lock_guard<std::mutex> g(keptLock());
-            reviewed = std::exchange(k->reviewed, false);
+            // The first read of figures after the look takes it (a read of
+            // keys alone, as a search's, leaves it).
+            if (showsFigures(r)) reviewed = std::exchange(k->reviewed, false);
             shown = keptIn(*k, r);
         }
         if (shown.empty()) return;
