@@ -147,6 +147,12 @@ void measure(benchmark::State& state, db::Connection& c, const Step& step, doubl
     fetched = bench::attachmentPageFetches(c);
     step.ours();
     const qint64 fetches = bench::attachmentPageFetches(c) - fetched;
+    // The transactions one run starts (a commit each that writes).
+    prepare();
+    const bench::IoCounters t0 = bench::databaseCounters(c);
+    step.ours();
+    const bench::IoCounters t1 = bench::databaseCounters(c);
+    state.counters["transactions"] = double(t1.transactions - t0.transactions - 1);
     state.counters["rows"] = double(rows);
     state.counters["fetches"] = double(fetches);
     state.counters["engine_fetches"] = double(engineFetches);

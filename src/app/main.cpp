@@ -18,6 +18,7 @@
 #include "core/mainform/mainform.h"
 #include "core/mainform/messageform.h"
 #include "core/mainform/waitforms.h"
+#include "core/money/duewriter.h"
 #include "core/stopsignals.h"
 #include "core/mainform/splash.h"
 #include "core/messages.h"
@@ -114,6 +115,7 @@ int main(int argc, char* argv[]) {
     ui::installMessageBoxes();
     ui::installSaveWaitWindow();
     installShownWalksProgress();
+    money::installDueWriter();
     installShippedTemplates();
 
     auto* splash = new TMain_Splash_Form;

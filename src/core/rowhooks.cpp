@@ -7,6 +7,7 @@
 #include "core/db/keys.h"
 #include "core/dm1.h"
 #include "core/money/balance.h"
+#include "core/money/shownwalks.h"
 #include "core/newrowdefaults.h"
 #include "core/numbers.h"
 #include "core/productsave.h"
@@ -500,8 +501,12 @@ void installRowHooks(TDM1& dm) {
     // rows are not a walk of its own to write.
     each({"Go_Query1", "Go_Query2", "Go_Temp_Query2", "Jo_Query3"}, [](Dataset& ds) {
         ds.setBeforeOpen([](Dataset& d) {
-            if (d.connection() && !d.transaction())
+            if (d.connection() && !d.transaction()) {
                 money::walkShownBalances(*d.connection(), false);
+                // It looked at every kept walk just now: the open's read
+                // shows them as they are.
+                money::reviewedForNextRead(*d.connection());
+            }
         });
     });
     // A customer row is written as edited: the walk's columns stay the walk's.

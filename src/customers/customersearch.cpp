@@ -7,6 +7,7 @@
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
+#include "core/money/shownwalks.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "customers/searchtable.h"
@@ -155,13 +156,20 @@ int multiCriteriaSearch(db::Dataset& customers, const SearchCriteria& c) {
             conds << QLatin1String(e.sql);
             params[QLatin1String(e.param)] = fit(e.value);
         }
+    // By the receivable shown: a customer another PC holds is found by its
+    // walk, not by what is stored.
+    const QString total =
+        (c.receivable || c.payable) && customers.connection()
+            ? money::shownTotalSql(*customers.connection(), QStringLiteral("GoGaek.GoGaekCount"),
+                                   QStringLiteral("TotalMiSuPay"))
+            : QStringLiteral("TotalMiSuPay");
     if (c.receivable && c.payable) {
-        conds << QStringLiteral("(TotalMiSuPay <> 0)");
+        conds << QStringLiteral("(%1 <> 0)").arg(total);
     } else if (c.receivable) {
-        conds << QStringLiteral("(TotalMiSuPay > :A_RzCheckBox1)");
+        conds << QStringLiteral("(%1 > :A_RzCheckBox1)").arg(total);
         params[QStringLiteral("A_RzCheckBox1")] = 0;
     } else if (c.payable) {
-        conds << QStringLiteral("(TotalMiSuPay < :A_RzCheckBox2)");
+        conds << QStringLiteral("(%1 < :A_RzCheckBox2)").arg(total);
         params[QStringLiteral("A_RzCheckBox2")] = 0;
     }
     const QString memo = c.memo.trimmed();

@@ -369,6 +369,9 @@ db::QueryResult receivables(db::Connection& conn, const TotalsFilter& f, const Q
         out.columns.push_back(col);
     }
     walkShown(conn);
+    // Written before the snapshot starts, so that it reads what is shown.
+    const QString shownTotal = money::shownTotalSql(conn, QStringLiteral("GG.GOGAEKCOUNT"),
+                                                    QStringLiteral("GG.TOTALMISUPAY"));
     inSnapshot(conn, [&](db::Transaction& tr) {
         QHash<qint64, size_t> byKey;
         auto nameCondition = [&](Select& s) {
@@ -400,15 +403,7 @@ db::QueryResult receivables(db::Connection& conn, const TotalsFilter& f, const Q
         // what is stored.
         Select open;
         open.add(QStringLiteral("SELECT ") + kCustomerColumns + QStringLiteral(" FROM GOGAEK GG"));
-        QStringList held;
-        for (int key : money::shownCustomers(conn)) {
-            held << QStringLiteral(":HELD%1").arg(held.size());
-            open.bind(held.back().mid(1), key);
-        }
-        open.where(held.isEmpty() ? QStringLiteral("(GG.TOTALMISUPAY <> 0)")
-                                  : QStringLiteral("(GG.TOTALMISUPAY <> 0 OR GG.GOGAEKCOUNT IN "
-                                                   "(%1))")
-                                        .arg(held.join(QStringLiteral(", "))));
+        open.where(QStringLiteral("(%1 <> 0)").arg(shownTotal));
         nameCondition(open);
         for (const db::Row& g : run(conn, open, &tr).rows) {
             if (byKey.contains(g[kKey].toLongLong())) continue;

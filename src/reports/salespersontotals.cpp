@@ -1,9 +1,8 @@
 #include "reports/salespersontotals.h"
 
 #include <QHash>
-#include <algorithm>
-#include <limits>
 
+#include "core/money/shownwalks.h"
 #include "reports/lines.h"
 
 namespace vimbo::reports {
@@ -86,32 +85,6 @@ QStringList customerSortItems() {
             QStringLiteral("기간매출순"), QStringLiteral("기간매입순")};
 }
 
-namespace {
-
-// Rows of one salesperson, as the engine ordered them, put in the order of the
-// receivable shown: a customer another PC holds shows its walk, not what is
-// stored, and stands where that puts it.
-void orderByShownReceivable(db::QueryResult& r) {
-    const int name = r.indexOf(QStringLiteral("DAMDANGNAME_S"));
-    const int total = r.indexOf(QStringLiteral("TOTALMISUPAY"));
-    if (name < 0 || total < 0) return;
-    auto figure = [total](const db::Row& row) {
-        // The engine puts an empty receivable first.
-        return row[size_t(total)].isNull() ? -std::numeric_limits<double>::infinity()
-                                           : row[size_t(total)].toDouble();
-    };
-    for (auto from = r.rows.begin(); from != r.rows.end();) {
-        auto to = std::find_if(from, r.rows.end(), [&](const db::Row& row) {
-            return row[size_t(name)] != (*from)[size_t(name)];
-        });
-        std::stable_sort(from, to,
-                         [&](const db::Row& a, const db::Row& b) { return figure(a) < figure(b); });
-        from = to;
-    }
-}
-
-}  // namespace
-
 db::QueryResult salespersonCustomers(db::Connection& conn, const TotalsFilter& filter,
                                      const QString& box, int sort, db::Transaction* tr) {
     walkShown(conn, tr);
@@ -136,7 +109,11 @@ db::QueryResult salespersonCustomers(db::Connection& conn, const TotalsFilter& f
             s.add(QStringLiteral("ORDER BY GG.GOGAEKNAME, GG.DAMDANGNAME_S"));
             break;
         case 2:
-            s.add(QStringLiteral("ORDER BY GG.DAMDANGNAME_S, GG.TOTALMISUPAY"));
+            // By the receivable shown: a customer another PC holds stands
+            // where its walk puts it.
+            s.add(QStringLiteral("ORDER BY GG.DAMDANGNAME_S, %1")
+                      .arg(money::shownTotalSql(conn, QStringLiteral("GG.GOGAEKCOUNT"),
+                                                QStringLiteral("GG.TOTALMISUPAY"))));
             break;
         case 3:
             s.add(QStringLiteral("ORDER BY 9"));  // the period's sales, ascending
@@ -147,9 +124,7 @@ db::QueryResult salespersonCustomers(db::Connection& conn, const TotalsFilter& f
         default:
             s.add(QStringLiteral("ORDER BY GG.DAMDANGNAME_S, GG.GOGAEKNAME"));
     }
-    db::QueryResult r = run(conn, s, tr);
-    if (sort == 2) orderByShownReceivable(r);
-    return r;
+    return run(conn, s, tr);
 }
 
 CustomerListTotals customerListTotals(const db::QueryResult& rows) {

@@ -11,8 +11,11 @@
 #include "core/db/savewait.h"
 #include "core/db/txrunner.h"
 #include "core/money/detail.h"
+#include "core/money/duewriter.h"
 #include "core/money/shownwalks.h"
 #include "core/schema/monthsums.h"
+#include "core/schema/schema.h"
+#include "customers/customersearch.h"
 #include "ledgers/customerdocs.h"
 #include "ledgers/customerledger.h"
 #include "ledgers/dailyledger.h"
@@ -446,11 +449,15 @@ TEST_F(ShownReceivables, AFigureKeptForAHeldCustomerEndsWithTheHold) {
                  .toDouble();
          }},
     };
+    // How the hold ends, or what is committed under it.
+    enum class Way { OtherPcSaves, OwnSave, PlainSqlOnASlip };
     int slip = 9000;
-    for (const bool otherSaves : {true, false})
+    for (const Way way : {Way::OtherPcSaves, Way::OwnSave, Way::PlainSqlOnASlip})
         for (const Place& place : places) {
             SCOPED_TRACE(place.name);
-            SCOPED_TRACE(otherSaves ? "the other PC's save" : "this PC's own save");
+            SCOPED_TRACE(way == Way::OtherPcSaves ? "the other PC's save"
+                         : way == Way::OwnSave    ? "this PC's own save"
+                                                  : "plain SQL on one slip, the customer held");
             unclosedRound();
             auto held = other->begin();
             other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ? "
@@ -459,7 +466,20 @@ TEST_F(ShownReceivables, AFigureKeptForAHeldCustomerEndsWithTheHold) {
             h.chooseCustomer(kFirst);
             ASSERT_EQ(place.read(), expected[kFirst]);
             ASSERT_NE(storedNow(c, kFirst), expected[kFirst]);
-            if (otherSaves) {
+            if (way == Way::PlainSqlOnASlip) {
+                // Another writer's commit of one of the customer's slips alone,
+                // the customer row still held: the walk is computed again.
+                const double stale = storedNow(c, kFirst);
+                other->execute(QStringLiteral("UPDATE PANMAETOP SET MISUPAY = MISUPAY + 1000 "
+                                              "WHERE PANMAE_TOP_COUNT = ?"),
+                               {newest[kFirst]});
+                expected[kFirst] += 1000;
+                EXPECT_EQ(place.read(), expected[kFirst]);
+                EXPECT_EQ(storedNow(c, kFirst), stale);
+                held->rollback();
+                continue;
+            }
+            if (way == Way::OtherPcSaves) {
                 // The other PC's sale and its walk, in the transaction that
                 // held; dated before the unclosed sales, which stay newest.
                 ++slip;
@@ -534,9 +554,10 @@ TEST_F(ShownReceivables, ListsFilterAndOrderByTheFigureTheyShow) {
 
 // Many customers due, one of them held by another PC: a list writes the
 // walks of the first few, shows every other's walk computed from what is
-// committed and leaves it due; the next lists write on, the held one once
-// it is free.
-TEST_F(ShownReceivables, ManyCustomersDueAreShownAtOnceAndWrittenByTheNextLists) {
+// committed and leaves it due; the program's own writer then writes the rest
+// between the clerk's actions, a step at a time, every list in between
+// showing the whole walks, the held one once it is free.
+TEST_F(ShownReceivables, ManyCustomersDueAreShownAtOnceAndWrittenByTheProgramsOwnSteps) {
     db::Connection& c = h.conn();
     const int many = money::kShownWalkStep * 2 + 3;
     auto owed = [](int customer) { return 3.0 * (1000 + customer - 100); };
@@ -549,31 +570,184 @@ TEST_F(ShownReceivables, ManyCustomersDueAreShownAtOnceAndWrittenByTheNextLists)
                                      "VALUES (?, ?, 5, '판 매', '거래', ?, ?)"),
                       {10000 + i * 10 + n, customer, QDate(2024, 5, 10 + n), 1000 + i});
     }
+    money::DueWriter writer;
+    int told = 0;
+    money::setDueBacklogNotice([&](db::Connection& conn) {
+        ++told;
+        writer.wake(conn);
+    });
     const int heldOne = 102;
     std::unique_ptr<db::Connection> other = h.t.secondConnection();
     auto held = other->begin();
     other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK"),
                   {heldOne}, held.get());
     EXPECT_EQ(money::walkShownBalances(c), many);
+    EXPECT_EQ(told, 1);
     // The customer list as it reads, after its walks.
-    const Shown listed = perCustomer(
-        c.select(QStringLiteral("SELECT GOGAEKCOUNT, TOTALMISUPAY FROM GOGAEK")), "TOTALMISUPAY");
+    auto listed = [&] {
+        return perCustomer(c.select(QStringLiteral("SELECT GOGAEKCOUNT, TOTALMISUPAY FROM GOGAEK")),
+                           "TOTALMISUPAY");
+    };
+    Shown shown = listed();
     for (int i = 0; i < many; ++i) {
         const int customer = 100 + i;
         SCOPED_TRACE(customer);
         const bool written = i < money::kShownWalkStep && customer != heldOne;
-        EXPECT_EQ(listed.at(customer), owed(customer));
+        EXPECT_EQ(shown.at(customer), owed(customer));
         EXPECT_EQ(storedNow(c, customer), written ? owed(customer) : 0);
         EXPECT_EQ(money::balanceDue(c, customer), !written);
     }
     held->rollback();
-    int lists = 1;
-    while (!money::customersDue(c).empty() && lists < 10) {
-        money::walkShownBalances(c);
-        ++lists;
+    // The writer's steps, each run once the events before it ran; a list
+    // between any two shows the whole walks.
+    int steps = 0;
+    while (writer.active() && steps < 20) {
+        QCoreApplication::processEvents();
+        ++steps;
+        shown = listed();
+        for (int i = 0; i < many; ++i) EXPECT_EQ(shown.at(100 + i), owed(100 + i)) << 100 + i;
     }
-    EXPECT_EQ(lists, 3);
+    EXPECT_EQ(steps, 2);
+    EXPECT_TRUE(money::customersDue(c).empty());
+    EXPECT_TRUE(money::shownCustomers(c).empty());
     for (int i = 0; i < many; ++i) EXPECT_EQ(storedNow(c, 100 + i), owed(100 + i)) << 100 + i;
+    money::setDueBacklogNotice({});
+}
+
+// Customers another PC holds, shown by their walks: a later list computes
+// none of them again while their marks stand, only the one whose slip
+// another writer changed since.
+TEST_F(ShownReceivables, AKeptWalkIsComputedOnceWhileNothingItReadChanged) {
+    db::Connection& c = h.conn();
+    unclosedRound();
+    std::unique_ptr<db::Connection> other = h.t.secondConnection();
+    auto held = other->begin();
+    other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT IN (?, ?) "
+                                 "WITH LOCK"),
+                  {kFirst, kSecond}, held.get());
+    // What only computing a held customer's walk prepares.
+    const QString computing =
+        QStringLiteral("SELECT GG_WALK_KIND FROM GOGAEK WHERE GOGAEKCOUNT = ?");
+    auto listComputes = [&] {
+        c.clearStatementCache();
+        money::walkShownBalances(c);
+        return c.preparedStatements().contains(computing);
+    };
+    EXPECT_TRUE(listComputes());
+    EXPECT_FALSE(listComputes());
+    EXPECT_FALSE(listComputes());
+    other->execute(QStringLiteral("UPDATE PANMAETOP SET MISUPAY = MISUPAY + 700 WHERE "
+                                  "PANMAE_TOP_COUNT = ?"),
+                   {newest[kFirst]});
+    expected[kFirst] += 700;
+    EXPECT_TRUE(listComputes());
+    EXPECT_FALSE(listComputes());
+    const Shown shown = perCustomer(
+        c.select(QStringLiteral("SELECT GOGAEKCOUNT, TOTALMISUPAY FROM GOGAEK")), "TOTALMISUPAY");
+    for (int k : kCustomers) EXPECT_EQ(shown.at(k), expected[k]) << k;
+    held->rollback();
+}
+
+// More customers kept than the engine takes in a list of values: the
+// receivables summary and the customer search's "owing only" list every one
+// by the figure shown.
+TEST_F(ShownReceivables, ListsByTheReceivableTakeAnyNumberOfKeptCustomers) {
+    db::Connection& c = h.conn();
+    const int many = 1600, first = 10000;
+    {
+        auto tr = c.begin();
+        c.execute(QStringLiteral(
+                      "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                      "INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (%2 + :I, '상회' || "
+                      ":I); INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                      "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, MISUPAY, TOP_PANMAE_PAY) VALUES "
+                      "(%3 + :I, %2 + :I, 5, '판 매', '거래', '2024-05-20', 100 + :I, 100 + :I); "
+                      "I = I + 1; END END")
+                      .arg(many)
+                      .arg(first)
+                      .arg(first * 2),
+                  {}, tr.get());
+        tr->commit();
+    }
+    std::unique_ptr<db::Connection> other = h.t.secondConnection();
+    auto held = other->begin();
+    other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT >= ? WITH LOCK"),
+                  {first}, held.get());
+    money::walkShownBalances(c, false);
+    ASSERT_EQ(int(money::shownCustomers(c).size()), many);
+
+    TotalsFilter april;
+    april.from = QDate(2024, 4, 1);
+    april.to = QDate(2024, 4, 30);
+    const Shown summary = perCustomer(receivables(c, april, {}, {}), "TOTALMISUPAY");
+    customers::SearchCriteria owing;
+    owing.receivable = true;
+    db::Dataset& found = h.ds("Go_Query1");
+    ASSERT_GE(customers::multiCriteriaSearch(found, owing), many);
+    const Shown searched = perCustomer(found, "TOTALMISUPAY");
+    for (int i = 0; i < many; ++i) {
+        SCOPED_TRACE(first + i);
+        ASSERT_TRUE(summary.count(first + i));
+        EXPECT_EQ(summary.at(first + i), 100 + i);
+        ASSERT_TRUE(searched.count(first + i));
+        EXPECT_EQ(searched.at(first + i), 100 + i);
+        EXPECT_EQ(storedNow(c, first + i), 0);
+    }
+    held->rollback();
+}
+
+// A database made before the table of shown receivables, until the
+// sign-in's step adds it: the lists run, by the stored figures, while the
+// other readers show the walk of a held customer all the same.
+TEST_F(ShownReceivables, WithoutTheShownTableTheListsRunByTheStoredFigures) {
+    db::Connection& c = h.conn();
+    c.executeDdl(QStringLiteral("DROP TABLE %1").arg(QLatin1String(schema::kShownTotalsTable)));
+    unclosedRound();
+    std::unique_ptr<db::Connection> other = h.t.secondConnection();
+    auto held = other->begin();
+    other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK"),
+                  {kFirst}, held.get());
+    const double stale = storedNow(c, kFirst);
+    money::walkShownBalances(c);
+    ASSERT_EQ(money::shownCustomers(c), std::vector<int>{kFirst});
+    TotalsFilter april;
+    april.from = QDate(2024, 4, 1);
+    april.to = QDate(2024, 4, 30);
+    const Shown summary = perCustomer(receivables(c, april, {}, {}), "TOTALMISUPAY");
+    ASSERT_TRUE(summary.count(kFirst));
+    EXPECT_EQ(summary.at(kFirst), expected[kFirst]);
+    customers::SearchCriteria owing;
+    owing.receivable = true;
+    db::Dataset& found = h.ds("Go_Query1");
+    EXPECT_EQ(customers::multiCriteriaSearch(found, owing), 2);
+    EXPECT_EQ(perCustomer(found, "TOTALMISUPAY").at(kFirst), expected[kFirst]);
+    EXPECT_EQ(perCustomer(salespersonCustomers(c, may(), {}, 2), "TOTALMISUPAY").at(kFirst),
+              expected[kFirst]);
+    EXPECT_EQ(storedNow(c, kFirst), stale);
+    held->rollback();
+}
+
+// A walk that clears marks commits once, the collection of the entries it
+// cleared included: walk after walk, also the one where enough piled up.
+TEST_F(ShownReceivables, AWalkCommitsOnceWithTheCleanUpOfItsMarks) {
+    db::Connection& c = h.conn();
+    const int walks = money::kCollectAfter + 2;
+    for (int i = 0; i < walks; ++i) {
+        h.addCustomer(200 + i, QStringLiteral("상점%1").arg(i));
+        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                 "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, MISUPAY) "
+                                 "VALUES (?, ?, 5, '판 매', '거래', '2024-05-20', 500)"),
+                  {30000 + i, 200 + i});
+    }
+    for (int i = 0; i < walks; ++i) {
+        SCOPED_TRACE(i);
+        const Counters a = countersOf(c), b = countersOf(c);
+        money::settleCustomerBalance(c, 200 + i);
+        const Counters after = countersOf(c);
+        EXPECT_EQ(after.transactions - b.transactions, b.transactions - a.transactions + 1);
+        EXPECT_FALSE(money::balanceDue(c, 200 + i));
+        EXPECT_EQ(storedNow(c, 200 + i), 500);
+    }
 }
 
 // A list read inside a caller's transaction leaves the walk to the caller:

@@ -3,7 +3,9 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "core/changes.h"
 #include "core/db/keychunks.h"
@@ -395,65 +397,79 @@ bool passedMarks(const std::vector<Slip*>& slips) {
     return false;
 }
 
-// Reads, in a transaction that may write, the index ranges of the marks a
-// committed walk cleared: the engine collects their entries there, once,
-// which the look-ups in the read-only transaction would otherwise step over
-// on every look.
-void collectClearedMarks(db::Connection& conn, const std::vector<int>& keys) {
-    try {
-        db::TxOptions o;
-        o.wait = false;
-        auto tr = conn.begin(o);
-        for (int key : keys)
-            conn.select(QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM "
-                                       "PANMAETOP D WHERE D.TOP_WALK_DUE = ?) OR EXISTS (SELECT 1 "
-                                       "FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT = ?)"),
-                        {key, key}, tr.get());
-        tr->commit();
-    } catch (const db::LostConnectionError&) {
-        throw;
-    } catch (const std::exception& e) {
-        // The walk is stored; the entries are collected by the next walk.
-        qWarning("cleared marks were not collected: %s", e.what());
+// What this program keeps per connection between its walks: the customers
+// whose cleared marks are yet to be collected, and where the next walks that
+// write what is due start among the customers due.
+struct DueState {
+    std::vector<int> toCollect;
+    int writeFrom = 0;
+};
+std::mutex& dueStateLock() {
+    static std::mutex m;
+    return m;
+}
+std::unordered_map<const db::Connection*, DueState>& dueStates() {
+    static std::unordered_map<const db::Connection*, DueState> states;
+    return states;
+}
+// Runs f on the connection's state under its lock.
+template <class F>
+auto withDueState(db::Connection& conn, F&& f) {
+    std::lock_guard<std::mutex> g(dueStateLock());
+    auto& all = dueStates();
+    auto it = all.find(&conn);
+    if (it == all.end()) {
+        it = all.emplace(&conn, DueState{}).first;
+        const db::Connection* key = &conn;
+        QObject::connect(&conn, &QObject::destroyed, [key] {
+            std::lock_guard<std::mutex> g2(dueStateLock());
+            dueStates().erase(key);
+        });
     }
+    return f(it->second);
 }
 
-// While one lives, the customers whose cleared marks are to be collected
-// are gathered here, to be collected at once after a walk of many.
-thread_local std::vector<int>* marksToCollect = nullptr;
-
-struct CollectMarksLater {
-    explicit CollectMarksLater(db::Connection& c) : conn(c), before(marksToCollect) {
-        marksToCollect = &keys;
-    }
-    ~CollectMarksLater() { marksToCollect = before; }
-    // After the commit of the walks gathered.
-    void collect() {
-        if (!keys.empty()) collectClearedMarks(conn, keys);
-        keys.clear();
-    }
-    db::Connection& conn;
-    std::vector<int>* before;
-    std::vector<int> keys;
-};
+// Reads, inside tr (a walk's, which commits anyway), the index ranges of
+// the marks the committed walks of keys cleared: the engine collects their
+// entries there, once, which the look-ups in the read-only transaction would
+// otherwise step over on every look. Run only once kCollectAfter customers'
+// entries piled up, so a walk of the daily road costs no read and no commit
+// for it.
+void collectClearedMarks(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys) {
+    for (int key : keys)
+        conn.select(QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM "
+                                   "PANMAETOP D WHERE D.TOP_WALK_DUE = ?) OR EXISTS (SELECT 1 "
+                                   "FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT = ?)"),
+                    {key, key}, &tr);
+}
 
 // Once the walk of the customers commits, their stored figures are the
 // walk's: nothing kept for them stands in any more, and the marks it cleared
-// are collected.
+// wait to be collected. Those earlier walks left are collected in tr when
+// enough piled up.
 void afterWalkCommit(db::Connection& conn, db::Transaction& tr, std::vector<int> keys,
                      bool clearedMarks) {
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     keys.erase(std::remove_if(keys.begin(), keys.end(), [](int k) { return k < 0; }), keys.end());
     if (keys.empty()) return;
-    std::vector<int>* later = marksToCollect;
-    tr.onCommit([&conn, keys, clearedMarks, later] {
+    const std::vector<int> piled = withDueState(conn, [](DueState& d) {
+        return int(d.toCollect.size()) >= kCollectAfter ? d.toCollect : std::vector<int>{};
+    });
+    if (!piled.empty()) collectClearedMarks(conn, tr, piled);
+    tr.onCommit([&conn, keys, clearedMarks, piled] {
         for (int key : keys) forgetShown(conn, key);
-        if (!clearedMarks) return;
-        if (later)
-            later->insert(later->end(), keys.begin(), keys.end());
-        else
-            collectClearedMarks(conn, keys);
+        withDueState(conn, [&](DueState& d) {
+            if (!piled.empty())
+                d.toCollect.erase(
+                    d.toCollect.begin(),
+                    d.toCollect.begin() + long(std::min(piled.size(), d.toCollect.size())));
+            if (clearedMarks)
+                for (int key : keys)
+                    if (std::find(d.toCollect.begin(), d.toCollect.end(), key) == d.toCollect.end())
+                        d.toCollect.push_back(key);
+            return 0;
+        });
     });
 }
 
@@ -551,14 +567,20 @@ QHash<int, std::vector<Slip*>> byCustomer(std::vector<Slip>& slips) {
     return out;
 }
 
-// Walks the customers of one chunk (keys padded to the chunk's statement size)
-// inside tr and writes what changed.
-void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
-               BalanceWalk walk, QHash<int, BalanceResult>& results, bool stamped = true) {
-    holdChunk(conn, tr, keys);
-    const std::vector<LeftPlace> left = placesLeft(conn, &tr, keys);
-    std::vector<Slip> slips = readChunk(conn, &tr, keys, walk);
-    QHash<int, std::vector<Slip*>> customers = byCustomer(slips);
+// The walk of the customers of one chunk (keys padded to the chunk's
+// statement size) from their slips as tr reads them (the connection's
+// read-only transaction without it), in memory: each slip with what changed,
+// each customer's result. The one walk whether written (walkChunk) or shown
+// (computeShown).
+struct ChunkWalk {
+    std::vector<Slip> slips;
+    QHash<int, BalanceResult> results;
+    std::vector<Slip*> walked;
+};
+void walkChunkInMemory(db::Connection& conn, db::Transaction* tr, const std::vector<int>& keys,
+                       BalanceWalk walk, ChunkWalk& out) {
+    out.slips = readChunk(conn, tr, keys, walk);
+    QHash<int, std::vector<Slip*>> customers = byCustomer(out.slips);
 
     QHash<int, double> opening;
     if (walk == BalanceWalk::Repair) {
@@ -568,13 +590,12 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
             QStringLiteral(
                 "SELECT GOGAEKCOUNT, GICHO_TOP_PAY FROM GOGAEK WHERE GOGAEKCOUNT IN (%1)")
                 .arg(db::placeholders(int(keys.size()))),
-            keyParams, &tr);
+            keyParams, tr);
         for (const db::Row& row : g.rows) opening[int(num(row[0]))] = whole(row[1]);
     }
 
-    std::vector<Slip*> walked;
     for (int key : keys) {
-        if (results.contains(key)) continue;  // padding repeats the last key
+        if (out.results.contains(key)) continue;  // padding repeats the last key
         std::vector<Slip*>& list = customers[key];
         BalanceResult r;
         r.slips = int(list.size());
@@ -585,15 +606,26 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
         for (Slip* s : list)
             if (s->dirty) ++r.slipsWritten;
         roundTotal(walk, r);
-        walked.insert(walked.end(), list.begin(), list.end());
-        results.insert(key, r);
+        out.walked.insert(out.walked.end(), list.begin(), list.end());
+        out.results.insert(key, r);
     }
-    writeChanged(conn, tr, walked, walk);
+}
+
+// Walks the customers of one chunk (keys padded to the chunk's statement size)
+// inside tr and writes what changed.
+void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
+               BalanceWalk walk, QHash<int, BalanceResult>& results, bool stamped = true) {
+    holdChunk(conn, tr, keys);
+    const std::vector<LeftPlace> left = placesLeft(conn, &tr, keys);
+    ChunkWalk w;
+    walkChunkInMemory(conn, &tr, keys, walk, w);
+    results = w.results;
+    writeChanged(conn, tr, w.walked, walk);
     {
         BusyMark busy(conn);
         writeCustomers(conn, tr, keys, results, walk, stamped);
     }
-    const bool cleared = clearUnreadKinds(conn, tr, keys, walk) > 0 || passedMarks(walked);
+    const bool cleared = clearUnreadKinds(conn, tr, keys, walk) > 0 || passedMarks(w.walked);
     clearLeft(conn, tr, left);
     afterWalkCommit(conn, tr, keys, cleared || !left.empty());
 }
@@ -830,29 +862,29 @@ DueWalk walkDue(db::Connection& conn, db::Transaction* tr, int customerKey,
 }
 
 // The customer's walk computed from what is committed, written nowhere: the
-// figures a screen shows for a customer another PC holds. Read in the
-// connection's read-only transaction, past what it shows: nothing begins or
-// commits. The customer row's version is read first, so a commit that comes
-// between has the walk looked at again.
-ShownCustomer computeShown(db::Connection& conn, int customerKey) {
+// figures a screen shows for a customer another PC holds, by the same walk
+// that writes them. Read in the connection's read-only transaction, past what
+// it shows: nothing begins or commits. The due marks are read first (or
+// given, as a list just read them), so a commit that comes between has the
+// walk looked at again.
+ShownCustomer computeShown(db::Connection& conn, int customerKey,
+                           const std::optional<DueStamp>& stamp = std::nullopt) {
     StoredReads stored;
     db::Transaction* const tr = nullptr;  // the connection's read-only one
-    const db::QueryResult version =
-        conn.select(QStringLiteral("SELECT RDB$RECORD_VERSION FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-                    {customerKey}, tr);
+    ShownCustomer shown;
+    shown.stamp = stamp ? *stamp : dueStamp(conn, customerKey);
     const BalanceWalk walk = sessionBalanceWalk();
     DueWalk w = walkDue(conn, tr, customerKey, {}, walk, false);
-    if (w.whole) {
-        w.slips = readChunk(conn, tr, {customerKey}, walk);
-        std::vector<Slip*> list = w.list();
-        w.result.total = walkBalances(list, walk == BalanceWalk::Hosted);
-        roundTotal(walk, w.result);
-    }
-    ShownCustomer shown;
+    ChunkWalk whole;
+    const std::vector<Slip>* slips = &w.slips;
     shown.total = w.result.total;
-    if (!version.rows.empty()) shown.version = version.rows[0][0];
+    if (w.whole) {
+        walkChunkInMemory(conn, tr, {customerKey}, walk, whole);
+        slips = &whole.slips;
+        shown.total = whole.results.value(customerKey).total;
+    }
     const unsigned figures = (1u << cTopGitaN3) | (1u << cT28N1) | (1u << cTopNPallet);
-    for (const Slip& s : w.slips)
+    for (const Slip& s : *slips)
         if (s.dirty & figures)
             shown.slips.insert(s.in[iKey].toInt(),
                                ShownSlip{s.col[cTopGitaN3], s.col[cT28N1], s.col[cTopNPallet]});
@@ -860,8 +892,8 @@ ShownCustomer computeShown(db::Connection& conn, int customerKey) {
 }
 
 // A read of the marks in the connection's read-only transaction: a look
-// begins, commits and writes nothing. The index entries of marks a walk
-// cleared are collected once, after that walk (collectClearedMarks).
+// begins, commits and writes nothing. The index entries of marks walks
+// cleared are collected once enough piled up (collectClearedMarks).
 db::QueryResult readMarks(db::Connection& conn, const QString& sql, const db::Params& params) {
     return conn.select(sql, params);
 }
@@ -873,7 +905,8 @@ enum class ShownWalk { Written, Held, HeldAsBefore };
 // computed from what is committed and kept for what is shown, its marks left
 // for whoever holds the customer next. Never a wait, a retry sign or a
 // refused save: only a lost connection goes on to the caller.
-ShownWalk walkForShowing(db::Connection& conn, int customerKey) {
+ShownWalk walkForShowing(db::Connection& conn, int customerKey,
+                         const std::optional<DueStamp>& stamp = std::nullopt) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         db::TxOptions nowait;
         nowait.wait = false;
@@ -896,8 +929,11 @@ ShownWalk walkForShowing(db::Connection& conn, int customerKey) {
             break;
         }
     }
-    return keepShown(conn, customerKey, computeShown(conn, customerKey)) ? ShownWalk::Held
-                                                                         : ShownWalk::HeldAsBefore;
+    // Computed once while nothing it is computed from changes.
+    if (stamp && keptAsOf(conn, customerKey, *stamp)) return ShownWalk::HeldAsBefore;
+    return keepShown(conn, customerKey, computeShown(conn, customerKey, stamp))
+               ? ShownWalk::Held
+               : ShownWalk::HeldAsBefore;
 }
 
 }  // namespace
@@ -984,29 +1020,58 @@ bool balanceDue(db::Connection& conn, int customerKey) {
 bool walkShownBalance(db::Connection& conn, int customerKey) {
     if (!balanceDue(conn, customerKey)) {
         forgetShown(conn, customerKey);
+        flushShown(conn);
         return false;
     }
-    if (walkForShowing(conn, customerKey) == ShownWalk::HeldAsBefore) return false;
+    const ShownWalk w = walkForShowing(conn, customerKey, dueStamp(conn, customerKey));
+    flushShown(conn);
+    if (w == ShownWalk::HeldAsBefore) return false;
     announceCustomerChanges(customerKey, false);
     return true;
 }
 
-QString detail::customersDueSql() {
-    // Each side a range of its index (IS NOT NULL would read the whole
-    // table, a GROUP BY would walk the index from its NULLs on); keys of
-    // customers since deleted are left out.
-    return QStringLiteral(
-        "SELECT K.GOGAEKCOUNT FROM (SELECT D.TOP_WALK_DUE AS GOGAEKCOUNT FROM PANMAETOP D WHERE "
-        "D.TOP_WALK_DUE >= 0 UNION SELECT L.GOGAEKCOUNT FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT "
-        ">= 0) K WHERE EXISTS (SELECT 1 FROM GOGAEK G WHERE G.GOGAEKCOUNT = K.GOGAEKCOUNT) ORDER "
-        "BY 1");
+namespace {
+// The marks of every customer with something due: per customer and side
+// (0 the slips due, 1 the places left) how many and the newest version.
+// Each side a range of its index (IS NOT NULL would read the whole table, a
+// GROUP BY of the table would walk the index from its NULLs on); keys of
+// customers since deleted are left out.
+const QString kDueMarks = QStringLiteral(
+    "SELECT K.GOGAEKCOUNT, K.S, COUNT(*), MAX(K.V) FROM (SELECT D.TOP_WALK_DUE AS GOGAEKCOUNT, 0 "
+    "AS S, D.RDB$RECORD_VERSION AS V FROM PANMAETOP D WHERE D.TOP_WALK_DUE >= 0 UNION ALL SELECT "
+    "L.GOGAEKCOUNT, 1, L.RDB$RECORD_VERSION FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT >= 0) K "
+    "GROUP BY K.GOGAEKCOUNT, K.S HAVING EXISTS (SELECT 1 FROM GOGAEK G WHERE G.GOGAEKCOUNT = "
+    "K.GOGAEKCOUNT) ORDER BY 1, 2");
+}  // namespace
+
+QString detail::customersDueSql() { return kDueMarks; }
+
+std::map<int, DueStamp> dueStamps(db::Connection& conn) {
+    std::map<int, DueStamp> out;
+    for (const db::Row& row : readMarks(conn, kDueMarks, {}).rows)
+        out[row[0].toInt()] << row[1] << row[2] << row[3];
+    return out;
+}
+
+DueStamp dueStamp(db::Connection& conn, int customerKey) {
+    DueStamp out;
+    if (customerKey < 0) return out;
+    for (const db::Row& row :
+         readMarks(conn,
+                   QStringLiteral("SELECT K.S, COUNT(*), MAX(K.V) FROM (SELECT 0 AS S, "
+                                  "D.RDB$RECORD_VERSION AS V FROM PANMAETOP D WHERE "
+                                  "D.TOP_WALK_DUE = ? UNION ALL SELECT 1, L.RDB$RECORD_VERSION "
+                                  "FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT = ?) K GROUP BY K.S "
+                                  "ORDER BY 1"),
+                   {customerKey, customerKey})
+             .rows)
+        out << row[0] << row[1] << row[2];
+    return out;
 }
 
 std::vector<int> customersDue(db::Connection& conn) {
-    const db::QueryResult r = readMarks(conn, customersDueSql(), {});
     std::vector<int> keys;
-    keys.reserve(r.rows.size());
-    for (const db::Row& row : r.rows) keys.push_back(row[0].toInt());
+    for (const auto& [key, stamp] : dueStamps(conn)) keys.push_back(key);
     return keys;
 }
 
@@ -1015,35 +1080,94 @@ std::function<ProgressFn(int)>& shownWalksProgress() {
     static std::function<ProgressFn(int)> open;
     return open;
 }
+std::function<void(db::Connection&)>& dueBacklogNotice() {
+    static std::function<void(db::Connection&)> notice;
+    return notice;
+}
+
+struct DuePass {
+    int walked = 0;   // customers written or shown
+    int written = 0;  // customers whose walk was written
+    int due = 0;      // customers due when the pass began
+};
+
+// One pass over the customers due: the walks of at most `attempts` of them
+// written, a transaction each, starting where the last pass stopped, so
+// that customers another PC holds never keep the others waiting; with
+// showRest, every other customer's walk shown as for a held one, computed
+// only where its marks changed since it was last computed.
+DuePass duePass(db::Connection& conn, int attempts, bool showRest, bool announce,
+                const ProgressFn& callerProgress) {
+    DuePass pass;
+    const std::map<int, DueStamp> stamps = dueStamps(conn);
+    std::vector<int> keys;
+    keys.reserve(stamps.size());
+    for (const auto& [key, stamp] : stamps) keys.push_back(key);
+    forgetShownBut(conn, keys);
+    pass.due = int(keys.size());
+    if (keys.empty()) {
+        flushShown(conn);
+        return pass;
+    }
+    // The customers to write: `attempts` of them from the first key at or
+    // after where the last pass stopped, round the end.
+    const int writeFrom = withDueState(conn, [](DueState& d) { return d.writeFrom; });
+    const size_t first =
+        size_t(std::lower_bound(keys.begin(), keys.end(), writeFrom) - keys.begin()) % keys.size();
+    const size_t toWrite = std::min(keys.size(), size_t(std::max(attempts, 0)));
+    std::vector<bool> writes(keys.size(), false);
+    for (size_t i = 0; i < toWrite; ++i) writes[(first + i) % keys.size()] = true;
+    const int next = toWrite < keys.size() ? keys[(first + toWrite) % keys.size()] : 0;
+    withDueState(conn, [next](DueState& d) { return d.writeFrom = next; });
+
+    ProgressFn progress = callerProgress;
+    if (!progress && showRest && shownWalksProgress()) {
+        int toCompute = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (writes[i] || !keptAsOf(conn, keys[i], stamps.at(keys[i]))) ++toCompute;
+        if (toCompute >= kShownWalksProgressFrom) progress = shownWalksProgress()(int(keys.size()));
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const int key = keys[i];
+        const DueStamp& stamp = stamps.at(key);
+        ShownWalk w = ShownWalk::HeldAsBefore;
+        if (writes[i]) {
+            w = walkForShowing(conn, key, stamp);
+            if (w == ShownWalk::Written) ++pass.written;
+        } else if (!showRest) {
+            continue;
+        } else if (!keptAsOf(conn, key, stamp)) {
+            w = keepShown(conn, key, computeShown(conn, key, stamp)) ? ShownWalk::Held
+                                                                     : ShownWalk::HeldAsBefore;
+        }
+        ++pass.walked;
+        if (announce && w != ShownWalk::HeldAsBefore) announceCustomerChanges(key, false);
+        if (progress) progress(pass.walked, int(keys.size()));
+    }
+    flushShown(conn);
+    return pass;
+}
 }  // namespace
 
 void setShownWalksProgress(std::function<ProgressFn(int customers)> open) {
     shownWalksProgress() = std::move(open);
 }
 
+void setDueBacklogNotice(std::function<void(db::Connection&)> notice) {
+    dueBacklogNotice() = std::move(notice);
+}
+
 int walkShownBalances(db::Connection& conn, bool announce, const ProgressFn& callerProgress) {
-    const std::vector<int> keys = customersDue(conn);
-    forgetShownBut(conn, keys);
-    ProgressFn progress = callerProgress;
-    if (!progress && int(keys.size()) >= kShownWalksProgressFrom && shownWalksProgress())
-        progress = shownWalksProgress()(int(keys.size()));
-    // The first kShownWalkStep customers are written, a transaction each; the
-    // rest are shown by their walk computed from what is committed and
-    // written by the next lists or their next save: a list after many
-    // customers became due shows without waiting for all their walks.
-    CollectMarksLater marks(conn);
-    int walked = 0;
-    for (int key : keys) {
-        const ShownWalk w = walked < kShownWalkStep ? walkForShowing(conn, key)
-                                                    : (keepShown(conn, key, computeShown(conn, key))
-                                                           ? ShownWalk::Held
-                                                           : ShownWalk::HeldAsBefore);
-        ++walked;
-        if (announce && w != ShownWalk::HeldAsBefore) announceCustomerChanges(key, false);
-        if (progress) progress(walked, int(keys.size()));
-    }
-    marks.collect();
-    return walked;
+    const DuePass pass = duePass(conn, kShownWalkStep, true, announce, callerProgress);
+    // What this list did not write is written between the clerk's actions.
+    if (pass.due > pass.written && dueBacklogNotice()) dueBacklogNotice()(conn);
+    return pass.walked;
+}
+
+int writeDueWalks(db::Connection& conn, int atMost, int* written) {
+    const DuePass pass = duePass(conn, atMost, false, true, {});
+    if (written) *written = pass.written;
+    return pass.due - pass.written;
 }
 
 BalanceResult repairCustomerBalance(db::Connection& conn, int customerKey) {

@@ -102,10 +102,10 @@ BalanceResult settleCustomerBalance(db::Connection& conn, int customerKey);
 // Whether the customer has slips due for a walk: a slip of the customer
 // written or changed since its last walk (TOP_WALK_DUE) or a place a slip
 // left (TOP_WALK_LEFT). Two index look-ups, no lock, in the connection's
-// read-only transaction: nothing begins, commits or is written. Each walk,
-// once committed, has the entries of the marks it cleared collected in a
-// transaction that may write, so the look-up costs what is due now, however
-// much this program walked since it started.
+// read-only transaction: nothing begins, commits or is written. The entries
+// of the marks walks cleared are collected inside a later walk's own
+// transaction once kCollectAfter customers' piled up, so the look-up costs
+// what is due now, however much this program walked since it started.
 bool balanceDue(db::Connection& conn, int customerKey);
 
 // What every place that shows a customer's running receivable runs first
@@ -128,17 +128,32 @@ std::vector<int> customersDue(db::Connection& conn);
 
 // What every place that shows many customers' receivables at once (the
 // customer list and picker, the totals and ledgers of many customers, the
-// invoice batch) runs before it reads: walkShownBalance for each customer
-// with something due, none waiting; beyond the first kShownWalkStep, each
-// customer's walk is computed and shown as for a held one, its writing left
-// to the next lists or its next save. With announce, each
-// walked customer's change is told; a dataset opening runs it without, as it
-// is about to read them anyway. Returns the number of customers walked,
-// written or shown.
+// invoice batch) runs before it reads: the walks of at most kShownWalkStep
+// customers due written, none waiting, from where the last such pass
+// stopped; every other customer due shown as a held one, its walk computed
+// from what is committed only when its marks changed since it was last
+// computed (shownwalks.h), and its writing left to the writer of what is
+// due (setDueBacklogNotice), the next lists or its next save. With announce,
+// each customer whose figures changed is told; a dataset opening runs it
+// without, as it is about to read them anyway. Returns the number of
+// customers due, each written or shown.
 int walkShownBalances(db::Connection& conn, bool announce = true, const ProgressFn& progress = {});
-// Customers whose walks walkShownBalances writes at most, one transaction
-// each; it shows the others' walks, computed, and leaves them due.
+// Customers whose walks walkShownBalances tries to write at most, one
+// transaction each.
 inline constexpr int kShownWalkStep = 10;
+// The program's own step through what is due, between the clerk's actions:
+// the walks of at most atMost customers due written (none waiting, each
+// announced), from where the last pass stopped. Returns how many customers
+// are still due (those another PC holds stay due until free); written, when
+// given, gets how many were written.
+int writeDueWalks(db::Connection& conn, int atMost = kShownWalkStep, int* written = nullptr);
+// Told, with the connection, when a list left customers due that it did not
+// write: the program then runs writeDueWalks between the clerk's actions
+// until nothing is due (DueWriter). Nothing is told without it.
+void setDueBacklogNotice(std::function<void(db::Connection&)> notice);
+// Customers whose cleared marks pile up before a walk that commits anyway
+// collects their index entries (a walk of the daily road adds no commit).
+inline constexpr int kCollectAfter = 32;
 // From this many customers due on, walkShownBalances without a progress of
 // its caller's shows the program's progress window (setShownWalksProgress).
 inline constexpr int kShownWalksProgressFrom = 10;

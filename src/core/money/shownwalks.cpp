@@ -6,9 +6,11 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "core/db/dberror.h"
 #include "core/db/fbconnection.h"
+#include "core/schema/schema.h"
 
 namespace vimbo::money {
 
@@ -28,6 +30,10 @@ namespace {
 struct Kept {
     QHash<int, ShownCustomer> customers;
     QHash<int, int> owners;  // slip key -> the customer whose walk shows it
+    // Totals to write into the table of shown receivables (none: the row goes).
+    QHash<int, std::optional<double>> pending;
+    bool tableReady = false;  // the table is there (looked at again while not)
+    bool reviewed = false;    // the next read shows them as they are (reviewedForNextRead)
 
     void rebuildSlips() {
         owners.clear();
@@ -123,6 +129,13 @@ void showKept(const Kept& kept, db::QueryResult& r) {
     }
 }
 
+// Whether a result carries figures a kept walk stands in for, with their key.
+bool showsFigures(const db::QueryResult& r) {
+    const Places p = placesIn(r);
+    return (p.customer >= 0 && !p.totals.empty()) ||
+           (p.slip >= 0 && !(p.before.empty() && p.after.empty() && p.pallets.empty()));
+}
+
 // The kept customers a result shows: by their key, or by a slip of theirs.
 std::vector<int> keptIn(const Kept& kept, const db::QueryResult& r) {
     std::vector<int> out;
@@ -149,32 +162,50 @@ std::vector<int> keptIn(const Kept& kept, const db::QueryResult& r) {
 
 thread_local int storedReads = 0;
 
+// Up to this many kept customers in a result are looked at one by one.
+constexpr size_t kOneByOne = 8;
+
 std::shared_ptr<Kept> keptFor(db::Connection& conn, bool make);
 
-// The kept customers of keys whose row was committed again since their walk
-// was kept: the hold they were kept for is over, and what is shown for them
-// is looked at again before anything shows it.
+// The kept customers of keys whose due marks changed since their walk was
+// kept (a commit of their slips, whoever wrote): what is shown for them is
+// looked at again before anything shows it.
 void reviewEnded(db::Connection& conn, const std::vector<int>& keys) {
-    std::vector<std::pair<int, QVariant>> kept;
+    std::vector<std::pair<int, DueStamp>> kept;
     {
         std::lock_guard<std::mutex> g(keptLock());
         const std::shared_ptr<Kept> k = keptFor(conn, false);
         if (!k) return;
         for (int key : keys) {
             const auto it = k->customers.constFind(key);
-            if (it != k->customers.cend()) kept.emplace_back(key, it->version);
+            if (it != k->customers.cend()) kept.emplace_back(key, it->stamp);
         }
     }
     if (kept.empty()) return;
     StoredReads raw;
-    for (const auto& [key, version] : kept) {
+    // Many kept customers in one result: the marks of all read at once.
+    std::optional<std::map<int, DueStamp>> all;
+    if (kept.size() > kOneByOne) {
         try {
-            const db::QueryResult now = conn.select(
-                QStringLiteral("SELECT RDB$RECORD_VERSION FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-                {key});
-            if (now.rows.empty())
+            all = dueStamps(conn);
+        } catch (const db::LostConnectionError&) {
+            throw;
+        } catch (const std::exception& e) {
+            qWarning("the marks of kept walks were not read: %s", e.what());
+        }
+    }
+    for (const auto& [key, stamp] : kept) {
+        try {
+            DueStamp now;
+            if (all) {
+                const auto it = all->find(key);
+                if (it != all->end()) now = it->second;
+            } else {
+                now = dueStamp(conn, key);
+            }
+            if (now.isEmpty())
                 forgetShown(conn, key);
-            else if (now.rows[0][0] != version)
+            else if (now != stamp)
                 reviewShown(conn, key);
         } catch (const db::LostConnectionError&) {
             throw;
@@ -184,6 +215,7 @@ void reviewEnded(db::Connection& conn, const std::vector<int>& keys) {
             forgetShown(conn, key);
         }
     }
+    flushShown(conn);
 }
 
 // The connection's kept walks, made (and its reads shown through them) on
@@ -202,12 +234,16 @@ std::shared_ptr<Kept> keptFor(db::Connection& conn, bool make) {
         const std::shared_ptr<Kept> k = weak.lock();
         if (!k) return;
         std::vector<int> shown;
+        bool reviewed = false;
         {
             std::lock_guard<std::mutex> g(keptLock());
+            // The first read of figures after the look takes it (a read of
+            // keys alone, as a search's, leaves it).
+            if (showsFigures(r)) reviewed = std::exchange(k->reviewed, false);
             shown = keptIn(*k, r);
         }
         if (shown.empty()) return;
-        reviewEnded(*reader, shown);
+        if (!reviewed) reviewEnded(*reader, shown);
         std::lock_guard<std::mutex> g(keptLock());
         showKept(*k, r);
     };
@@ -230,18 +266,34 @@ bool keepShown(db::Connection& conn, int customerKey, const ShownCustomer& shown
     const std::shared_ptr<Kept> kept = keptFor(conn, true);
     const auto it = kept->customers.find(customerKey);
     if (it != kept->customers.end() && *it == shown) {
-        it->version = shown.version;
+        it->stamp = shown.stamp;
         return false;
     }
+    if (it == kept->customers.end() || it->total != shown.total)
+        kept->pending.insert(customerKey, shown.total);
     kept->customers.insert(customerKey, shown);
     kept->rebuildSlips();
     return true;
+}
+
+void reviewedForNextRead(db::Connection& conn) {
+    std::lock_guard<std::mutex> g(keptLock());
+    if (const std::shared_ptr<Kept> kept = keptFor(conn, false)) kept->reviewed = true;
+}
+
+bool keptAsOf(db::Connection& conn, int customerKey, const DueStamp& stamp) {
+    std::lock_guard<std::mutex> g(keptLock());
+    const std::shared_ptr<Kept> kept = keptFor(conn, false);
+    if (!kept) return false;
+    const auto it = kept->customers.constFind(customerKey);
+    return it != kept->customers.cend() && it->stamp == stamp;
 }
 
 void forgetShown(db::Connection& conn, int customerKey) {
     std::lock_guard<std::mutex> g(keptLock());
     const std::shared_ptr<Kept> kept = keptFor(conn, false);
     if (!kept || !kept->customers.remove(customerKey)) return;
+    kept->pending.insert(customerKey, std::nullopt);
     kept->rebuildSlips();
 }
 
@@ -251,7 +303,8 @@ void forgetShownBut(db::Connection& conn, const std::vector<int>& due) {
     if (!kept || kept->customers.isEmpty()) return;
     bool removed = false;
     for (auto it = kept->customers.begin(); it != kept->customers.end();) {
-        if (std::find(due.begin(), due.end(), it.key()) == due.end()) {
+        if (!std::binary_search(due.begin(), due.end(), it.key())) {
+            kept->pending.insert(it.key(), std::nullopt);
             it = kept->customers.erase(it);
             removed = true;
         } else {
@@ -268,6 +321,73 @@ std::vector<int> shownCustomers(db::Connection& conn) {
     if (kept) keys.assign(kept->customers.keyBegin(), kept->customers.keyEnd());
     std::sort(keys.begin(), keys.end());
     return keys;
+}
+
+namespace {
+const QString kShownTable = QString::fromLatin1(schema::kShownTotalsTable);
+
+// Whether the table of shown receivables is there: a database made before it
+// lists by the stored figures until the sign-in's step adds it.
+bool shownTableReady(db::Connection& conn) {
+    {
+        std::lock_guard<std::mutex> g(keptLock());
+        const std::shared_ptr<Kept> kept = keptFor(conn, true);
+        if (kept->tableReady) return true;
+    }
+    const bool ready = conn.tableExists(kShownTable);
+    std::lock_guard<std::mutex> g(keptLock());
+    keptFor(conn, true)->tableReady = ready;
+    return ready;
+}
+}  // namespace
+
+void flushShown(db::Connection& conn) {
+    QHash<int, std::optional<double>> pending;
+    {
+        std::lock_guard<std::mutex> g(keptLock());
+        const std::shared_ptr<Kept> kept = keptFor(conn, false);
+        if (!kept || kept->pending.isEmpty()) return;
+        pending.swap(kept->pending);
+    }
+    if (!shownTableReady(conn)) return;
+    try {
+        // Rows of a global temporary table are written even in a read-only
+        // transaction, and are the attachment's alone: no lock to wait for.
+        db::TxOptions o;
+        o.readOnly = true;
+        o.wait = false;
+        auto tr = conn.begin(o);
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+            if (*it)
+                conn.execute(QStringLiteral("UPDATE OR INSERT INTO %1 (GOGAEKCOUNT, TOTALMISUPAY) "
+                                            "VALUES (?, ?) MATCHING (GOGAEKCOUNT)")
+                                 .arg(kShownTable),
+                             {it.key(), **it}, tr.get());
+            else
+                conn.execute(
+                    QStringLiteral("DELETE FROM %1 WHERE GOGAEKCOUNT = ?").arg(kShownTable),
+                    {it.key()}, tr.get());
+        }
+        tr->commit();
+    } catch (const db::LostConnectionError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Written with the next change; what is newer there stays.
+        qWarning("the shown receivables were not written: %s", e.what());
+        std::lock_guard<std::mutex> g(keptLock());
+        if (const std::shared_ptr<Kept> kept = keptFor(conn, false))
+            for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+                if (!kept->pending.contains(it.key())) kept->pending.insert(it.key(), *it);
+    }
+}
+
+QString shownTotalSql(db::Connection& conn, const QString& keyColumn, const QString& storedColumn) {
+    flushShown(conn);
+    if (!shownTableReady(conn)) return storedColumn;
+    return QStringLiteral(
+               "COALESCE((SELECT SHOWN.TOTALMISUPAY FROM %1 SHOWN WHERE "
+               "SHOWN.GOGAEKCOUNT = %2), %3)")
+        .arg(kShownTable, keyColumn, storedColumn);
 }
 
 double shownTotal(db::Connection& conn, int customerKey, double stored) {

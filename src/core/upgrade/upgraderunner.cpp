@@ -257,7 +257,7 @@ bool Runner::clauseInPlace(const QString& table, const QString& clause, bool aft
 }
 
 bool Runner::inPlace(const QString& sql, bool afterFailure) {
-    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\w+)"),
+    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+(\\w+)"),
                                                 QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression createIndex(QStringLiteral("^\\s*CREATE\\s+INDEX\\s+(\\w+)"),
                                                 QRegularExpression::CaseInsensitiveOption);

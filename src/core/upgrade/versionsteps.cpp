@@ -712,6 +712,8 @@ QStringList signInSchemaAdditions() {
                        "  TOKEN_HASH VARCHAR(64) CHARACTER SET NONE NOT NULL,\n"
                        "  CONSTRAINT PK_LOGIN_TOKEN PRIMARY KEY (ID_COUNT, H_CODE)\n"
                        ")"),
+        // The receivables this attachment shows in place of the stored ones.
+        QString::fromStdString(schema::shownTotalsTableSql()),
     };
 }
 
