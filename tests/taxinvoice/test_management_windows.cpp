@@ -308,8 +308,7 @@ TEST_F(ManagementWindows, EveryCountIsTheRowsItsListShows) {
     for (const auto& k : situations) {
         SCOPED_TRACE(k.what);
         if (k.takeBack)
-            ASSERT_TRUE(
-                takeBackInvoice(h.conn(), k.takeBack, TakeBackButton::ElectronicPage).done);
+            ASSERT_TRUE(takeBackInvoice(h.conn(), k.takeBack, TakeBackButton::ElectronicPage).done);
         {
             auto mf = mainWindow(false);
             bool checked = false;
@@ -336,9 +335,9 @@ TEST_F(ManagementWindows, EveryCountIsTheRowsItsListShows) {
                 w->ui->DateEdit2->setDate(k.to);
                 w->ui->SpeedButton1->click();
                 int all = 0;
-                for (const auto& [grid, label] :
-                     {std::pair{w->ui->DBGridEh1, "pn_Count"}, std::pair{w->ui->DBGridEh3, "pn_Count_2"},
-                      std::pair{w->ui->DBGridEh2, "RzPanel50"}}) {
+                for (const auto& [grid, label] : {std::pair{w->ui->DBGridEh1, "pn_Count"},
+                                                  std::pair{w->ui->DBGridEh3, "pn_Count_2"},
+                                                  std::pair{w->ui->DBGridEh2, "RzPanel50"}}) {
                     EXPECT_EQ(counted(w, label), shown(grid)) << label;
                     all += shown(grid);
                 }
