@@ -126,6 +126,7 @@ void StandIn::next(const std::shared_ptr<Link>& link) {
                 texts << t;
         }
         const bool send = op == QLatin1String("SmSendTax");
+        if (send) journalReceived(op);
         const int delay = config_.value(QStringLiteral("delayMs")).toInt() +
                           (send ? config_.value(QStringLiteral("acceptLateMs")).toInt() : 0);
         const int hold = send ? config_.value(QStringLiteral("holdAfterSendMs")).toInt() : 0;
@@ -182,6 +183,16 @@ void StandIn::journal(const QString& op, const QJsonArray& args, const QJsonObje
                            {QStringLiteral("args"), args},
                            {QStringLiteral("result"), result}};
     f.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    f.flush();
+}
+
+void StandIn::journalReceived(const QString& op) {
+    if (journalPath_.isEmpty()) return;
+    QFile f(journalPath_);
+    if (!f.open(QIODevice::Append)) return;
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("received"), op}})
+                .toJson(QJsonDocument::Compact) +
+            '\n');
     f.flush();
 }
 

@@ -4,7 +4,9 @@
 // of every call (one JSON line each; a password is written only as "matched"
 // or "did not match"). A send's line names the serials it accepted and
 // refused; a stand-in started again on the same journal knows them, as the
-// service would.
+// service would. A send also leaves {"received": "SmSendTax"} the moment it
+// comes in, before any wait: from then on the service has it, whatever the
+// caller does.
 //
 // Start-up file (JSON):
 //   {"id": "...", "password": "...", "journal": "/path/journal.jsonl",
@@ -62,6 +64,7 @@ class StandIn : public QObject {
     void write(const std::shared_ptr<Link>& link, const QJsonObject& answer);
     void readJournal();
     void journal(const QString& op, const QJsonArray& args, const QJsonObject& result);
+    void journalReceived(const QString& op);
 
     QTcpServer server_;
     QJsonObject config_;

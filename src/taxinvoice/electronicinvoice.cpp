@@ -63,19 +63,19 @@ QString checkElectronicForm(const ElectronicInvoice& in) {
 std::optional<Refusal> checkOwnAccount(const Account& a) {
     const QString setting = QStringLiteral("설정오류");
     if (!BusinessNumber(a.supplier.saupno).isBusiness())
-        return Refusal{ownNumberRefusal(), setting, true};
+        return Refusal{ownNumberRefusal(), setting, true, QStringLiteral("SAUPNO")};
     if (a.supplier.email.trimmed().isEmpty())
         return Refusal{QStringLiteral("[귀사 E-Mail오류] 귀사의 E-Mail주소가 잘못뎃습니다..\r"
                                       "자사 환경설정 [기초정보]의 '[4] 전자세금계산서부분'에서 "
                                       "'보내는e메일'에 전자세금계산서를 보내는 e메일 주소를 "
                                       "입력하시기 바랍니다."),
-                       setting, true};
+                       setting, true, QStringLiteral("JJ_EMAIL")};
     if (a.supplier.id.trimmed().isEmpty())
         return Refusal{QStringLiteral("[귀사 아이디 없음] 귀사의 효성ID가 없습니다."),
-                       QStringLiteral("ID 입력요망"), true};
+                       QStringLiteral("ID 입력요망"), true, QStringLiteral("JJ_ID")};
     if (a.password.isEmpty())
         return Refusal{QStringLiteral("[귀사 비밀번호 없음] 귀사의 효성 비밀번호가 없습니다."),
-                       QStringLiteral("비밀번호 입력요망"), true};
+                       QStringLiteral("비밀번호 입력요망"), true, QStringLiteral("JJ_PASS")};
     return std::nullopt;
 }
 

@@ -61,6 +61,7 @@ QString checkElectronicForm(const ElectronicInvoice& in);
 struct Refusal {
     QString message, caption;
     bool openSettings = false;  // the first four open TMain_Form::N5Click
+    QString setting;            // of those, the company column to correct (SYSUSER)
 };
 // The first four: the company's own number, e-mail, ID and password.
 std::optional<Refusal> checkOwnAccount(const Account& a);

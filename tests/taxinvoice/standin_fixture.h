@@ -21,30 +21,42 @@
 
 namespace vimbo::test {
 
+// Sends the stand-in writing journal has received so far: each leaves a
+// {"received": "SmSendTax"} line the moment it comes in.
+inline int sendsReceived(const QString& journal) {
+    QFile f(journal);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    int n = 0;
+    while (!f.atEnd())
+        if (QJsonDocument::fromJson(f.readLine()).object().contains(QStringLiteral("received")))
+            ++n;
+    return n;
+}
+
 // The caller's ceiling as the test says: the loopback agent, installed in
 // place of the stand-in's own, whose ceiling comes once the send is in the
-// service's hands (the waiter sees SmSendTax begin and shuts it). The agent
-// then stops waiting for the send's answer, as at a real ceiling; the next
-// operation starts with the ceiling open again.
+// service's hands, as the stand-in's journal tells (the waiter sees the send
+// received and shuts it). Not when the call begins: a request still on its
+// way would go with the connection the ceiling drops. The agent then stops
+// waiting for the send's answer, as at a real ceiling; the next operation
+// starts with the ceiling open again.
 class CeilingAtTheSend : public platform::LoopbackTaxAgent {
   public:
-    explicit CeilingAtTheSend(quint16 port) : LoopbackTaxAgent(port) {}
+    CeilingAtTheSend(quint16 port, QString journal)
+        : LoopbackTaxAgent(port), journal_(std::move(journal)), before_(sendsReceived(journal_)) {}
     void setDeadline(QDeadlineTimer deadline) override {
         shut_ = false;
         LoopbackTaxAgent::setDeadline(deadline);
     }
-    bool SmSendTax(const QString& flag, int option) override {
-        sendBegun_ = true;
-        return LoopbackTaxAgent::SmSendTax(flag, option);
-    }
-    // How the caller waits: until its work ends, or the send has begun.
+    // How the caller waits: until its work ends, or the service has the send.
     platform::AgentWaiter waiter() {
         return [this](const std::function<bool()>& done, QDeadlineTimer limit) {
-            while (!done() && !sendBegun_ && !limit.hasExpired()) QThread::msleep(5);
+            while (!done() && !sendReceived() && !limit.hasExpired()) QThread::msleep(5);
             if (!done()) shut();
         };
     }
-    bool sendBegun() const { return sendBegun_; }
+    // The stand-in received a send since this agent was installed.
+    bool sendReceived() const { return sendsReceived(journal_) > before_; }
     // The caller's ceiling comes now (a waiter of the test's own).
     void shut() { shut_ = true; }
 
@@ -52,7 +64,9 @@ class CeilingAtTheSend : public platform::LoopbackTaxAgent {
     bool ceilingCame() override { return shut_; }
 
   private:
-    std::atomic<bool> sendBegun_{false}, shut_{false};
+    const QString journal_;
+    const int before_;
+    std::atomic<bool> shut_{false};
 };
 
 // The loopback agent whose ceiling comes once a round (the work between two
@@ -86,14 +100,15 @@ class CeilingAfterAnswers : public platform::LoopbackTaxAgent {
     std::atomic<bool> shut_{false};
 };
 
-// An agent of the test's own (by default a CeilingAtTheSend) on port,
-// installed for its lifetime (start the stand-in without its own agent).
+// An agent of the test's own (by default a CeilingAtTheSend, given the
+// stand-in's port and journal) installed for its lifetime (start the
+// stand-in without its own agent).
 template <class Agent = CeilingAtTheSend>
 class GatedCeiling {
   public:
-    template <class... Extra>
-    explicit GatedCeiling(quint16 port, Extra... extra) {
-        auto agent = std::make_unique<Agent>(port, extra...);
+    template <class... Args>
+    explicit GatedCeiling(Args... args) {
+        auto agent = std::make_unique<Agent>(args...);
         agent_ = agent.get();
         platform::setTaxInvoiceAgent(std::move(agent));
     }
@@ -161,12 +176,15 @@ class EdiStandIn {
     bool started() const { return port_ != 0; }
     quint16 port() const { return port_; }
 
-    // Every call so far, one JSON object each.
+    // Every call so far, one JSON object each (not the notes of sends received).
     QList<QJsonObject> journal() const {
         QList<QJsonObject> out;
         QFile f(journal_);
         if (!f.open(QIODevice::ReadOnly)) return out;
-        while (!f.atEnd()) out << QJsonDocument::fromJson(f.readLine()).object();
+        while (!f.atEnd()) {
+            const QJsonObject o = QJsonDocument::fromJson(f.readLine()).object();
+            if (!o.contains(QStringLiteral("received"))) out << o;
+        }
         return out;
     }
     QString journalText() const {

@@ -200,12 +200,12 @@ TEST_F(ClaimRules, TheCeilingLateAcceptanceAndAnUnknownSerial) {
         const QString acceptNow = dir.path() + QStringLiteral("/accept-now");
         EdiStandIn late({{"acceptOnFile", acceptNow}}, journal, false);
         ASSERT_TRUE(late.started());
-        test::GatedCeiling ceiling(late.port());
+        test::GatedCeiling ceiling(late.port(), late.journalPath());
         ElectronicInvoice in = electronicConsolidation(c(), 2, {20, 21});
         const IssueResult r =
             issueElectronicInvoice(c(), shopAccount(), in, ceiling.agent().waiter(), false,
                                    QDeadlineTimer(platform::kAgentCeilingMs));
-        ASSERT_TRUE(ceiling.agent().sendBegun());
+        ASSERT_TRUE(ceiling.agent().sendReceived());
         ASSERT_EQ(r.status, S::Unsettled) << r.message.toStdString();
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
         // Asked while the send is in hand: unknown, kept.
@@ -415,14 +415,14 @@ TEST_F(ClaimRules, ASendUnderWayAndTheAdministratorsRelease) {
     // looked while the send is in the service's hands.
     EdiStandIn late({{"acceptOnFile", dir.path() + QStringLiteral("/never")}}, {}, false);
     ASSERT_TRUE(late.started());
-    test::GatedCeiling ceiling(late.port());
+    test::GatedCeiling ceiling(late.port(), late.journalPath());
     QString slipSays, settleSays;
     int young = -1, open = -1;
     bool looked = false;
     // Looks once the send is in the service's hands, as another press would.
     platform::AgentWaiter peek = [&](const std::function<bool()>& done, QDeadlineTimer d) {
         while (!done() && !d.hasExpired() && !looked) {
-            if (ceiling.agent().sendBegun()) {
+            if (ceiling.agent().sendReceived()) {
                 looked = true;
                 ElectronicInvoice again = filledFrom(c(), electronic(1, false, 10));
                 slipSays =
@@ -490,7 +490,7 @@ TEST_F(ClaimRules, AnUnknownSerialIsReleasedOnlyWhenUnknownForAWhile) {
         const QString acceptNow = dir.path() + QStringLiteral("/accept-now");
         EdiStandIn late({{"acceptOnFile", acceptNow}}, journal, false);
         ASSERT_TRUE(late.started());
-        test::GatedCeiling ceiling(late.port());
+        test::GatedCeiling ceiling(late.port(), late.journalPath());
         ElectronicInvoice in = electronicFrom(consolidated(c(), 1, true), 1);
         const IssueResult r =
             issueElectronicInvoice(c(), shopAccount(), in, ceiling.agent().waiter(), false,

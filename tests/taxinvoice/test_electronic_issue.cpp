@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 #include "consolidation_basis.h"
@@ -412,7 +413,7 @@ TEST_F(ElectronicForm, ARefusedSendSaysFirstThatNothingWasIssued) {
 // given what its step 2 names (회사상호, 사업자No, 보내는e메일, 효성 ID and
 // Pass, the tick) is all the first send needs. Left without 보내는e메일, as
 // the README once had it, the send names that field and opens the settings
-// window; typed there, the next press sends.
+// window with the cursor in it; typed there, the next press sends.
 TEST_F(ElectronicForm, TheReadmesRoadNamesEverySettingTheFirstSendNeeds) {
     signin::registerConfigWindows();
     session().mode = QStringLiteral("단일 제품");
@@ -461,7 +462,21 @@ TEST_F(ElectronicForm, TheReadmesRoadNamesEverySettingTheFirstSendNeeds) {
                 settingsOpened = true;
                 EXPECT_EQ(QByteArray(w->metaObject()->className()).split(':').last(),
                           QByteArray("TConfig_Form"));
-                type(w, "RzDBEdit16", QString::fromLatin1(run.email));
+                // Active, with the cursor in '보내는e메일': the keys typed
+                // first land there, as a clerk types them.
+                QDeadlineTimer safety(30000);
+                while (QApplication::activeWindow() != w && !safety.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                EXPECT_EQ(QApplication::activeWindow(), w);
+                QWidget* focus = QApplication::focusWidget();
+                EXPECT_EQ(focus ? focus->objectName().toStdString() : "", "RzDBEdit16");
+                if (focus) QTest::keyClicks(focus, QString::fromLatin1(run.email));
+                auto* email = w->findChild<QLineEdit*>(QStringLiteral("RzDBEdit16"));
+                ASSERT_TRUE(email);
+                EXPECT_EQ(email->text().toStdString(), run.email);
+                // Typed anyway when the keys went elsewhere, so the road goes on.
+                if (email->text() != QString::fromLatin1(run.email))
+                    type(w, "RzDBEdit16", QString::fromLatin1(run.email));
                 w->close();
             });
             f.ui->RzBitBtn10->click();

@@ -218,12 +218,12 @@ TEST_F(IssueOnce, AnAnswerThatNeverCameIsSettledByAskingTheAgent) {
         // The ceiling comes once the send is in the service's hands.
         EdiStandIn silent({{"acceptOnFile", journal + QStringLiteral(".never")}}, journal, false);
         ASSERT_TRUE(silent.started());
-        test::GatedCeiling ceiling(silent.port());
+        test::GatedCeiling ceiling(silent.port(), silent.journalPath());
         ElectronicInvoice in = electronicConsolidation(c(), 2, {21, 22});
         const IssueResult r =
             issueElectronicInvoice(c(), account, in, ceiling.agent().waiter(), false,
                                    QDeadlineTimer(platform::kAgentCeilingMs));
-        ASSERT_TRUE(ceiling.agent().sendBegun());
+        ASSERT_TRUE(ceiling.agent().sendReceived());
         EXPECT_EQ(r.status, IssueResult::Status::Unsettled);
         released = r.key;
         EXPECT_EQ(column(c(), 21, "SAEGUM_PRINT_INT").toInt(), released);

@@ -24,7 +24,10 @@
 #include "taxinvoice/windows/managementforms.h"
 #include "taxinvoice/windows/registertaxinvoice.h"
 #include "invoice_forms.h"
+#include "claim_fixture.h"
 #include "sales/sale_fixture.h"
+#include "taxinvoice/invoicelists.h"
+#include "taxinvoice/windows/batchissueform.h"
 
 using namespace vimbo;
 using namespace vimbo::taxinvoice;
@@ -268,6 +271,97 @@ TEST_F(ManagementWindows, ElectronicWindowPagesTakeBackAndServiceButtons) {
     EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE "
                                              "PANMAE_TOP_COUNT = 21")).toString(),
               QStringLiteral("0"));
+}
+
+// Every "검색수" counts the rows its list shows, in each window that has one
+// and whatever the list holds: several invoices, one taken back, none. The
+// electronic window's strip below its three pages counts the three lists;
+// the batch windows count the rows listed, not the groups they passed over
+// (a branch its head office sums).
+TEST_F(ManagementWindows, EveryCountIsTheRowsItsListShows) {
+    // A head office with a branch, each with sales of May, for the batch windows.
+    test::claims::addGroup(h.conn(), 3, 31);
+    test::insertCustomer(h.conn(), 4, QStringLiteral("지점상사"),
+                         {{"GG_SG_GG_N", 2},
+                          {"GG_SG_M_GOGAEKCOUNT", 3},
+                          {"SAUPNO", QStringLiteral("123-45-67890")}});
+    test::claims::addSale(h.conn(), 41, 4, 3, QDate(2024, 5, 4));
+    const auto shown = [](ui::TkccxGrid* g) {
+        const QTableView* v = g->view();
+        int n = 0;
+        for (int r = 0; r < v->model()->rowCount(); ++r) n += v->isRowHidden(r) ? 0 : 1;
+        return n;
+    };
+    const auto number = [](QString t) {
+        return t.remove(QStringLiteral(" 건")).remove(u',').trimmed().toInt();
+    };
+    const auto counted = [this, number](QWidget* w, const char* label) {
+        return number(text(w, label));
+    };
+    const struct {
+        const char* what;
+        QDate from, to;
+        int takeBack;  // an invoice taken back first
+    } situations[] = {{"several invoices", {2024, 5, 1}, {2024, 5, 31}, 0},
+                      {"an invoice taken back", {2024, 5, 1}, {2024, 5, 31}, 21},
+                      {"none", {2024, 4, 1}, {2024, 4, 30}, 0}};
+    for (const auto& k : situations) {
+        SCOPED_TRACE(k.what);
+        if (k.takeBack)
+            ASSERT_TRUE(takeBackInvoice(h.conn(), k.takeBack, TakeBackButton::ElectronicPage).done);
+        {
+            auto mf = mainWindow(false);
+            bool checked = false;
+            test::WhenModal drive([&](QWidget* m) {
+                auto* w = qobject_cast<TMain_SaeGum_Form*>(m);
+                ASSERT_TRUE(w);
+                w->ui->SaeGum_RzDateTimeEdit1->setDate(k.from);
+                w->ui->SaeGum_RzDateTimeEdit2->setDate(k.to);
+                w->ui->RzBitBtn64->click();
+                EXPECT_EQ(counted(w, "RzPanel77"), shown(w->ui->DBGridEh2));
+                checked = true;
+                w->close();
+            });
+            mf->RzBitBtn31Click();
+            EXPECT_TRUE(checked);
+        }
+        {
+            auto mf = mainWindow(true);
+            bool checked = false;
+            test::WhenModal drive([&](QWidget* m) {
+                auto* w = qobject_cast<TMain_SaeGum_JJ_Form*>(m);
+                ASSERT_TRUE(w);
+                w->ui->DateEdit1->setDate(k.from);
+                w->ui->DateEdit2->setDate(k.to);
+                w->ui->SpeedButton1->click();
+                int all = 0;
+                for (const auto& [grid, label] : {std::pair{w->ui->DBGridEh1, "pn_Count"},
+                                                  std::pair{w->ui->DBGridEh3, "pn_Count_2"},
+                                                  std::pair{w->ui->DBGridEh2, "RzPanel50"}}) {
+                    EXPECT_EQ(counted(w, label), shown(grid)) << label;
+                    all += shown(grid);
+                }
+                EXPECT_EQ(counted(w, "J_pn_Count"), all);
+                w->ui->pc->setCurrentIndex(1);
+                EXPECT_EQ(counted(w, "RzPanel14"), shown(w->ui->DBGridEh4));
+                checked = true;
+                w->close();
+            });
+            mf->N62Click();
+            EXPECT_TRUE(checked);
+        }
+        for (const bool electronic : {false, true}) {
+            SCOPED_TRACE(electronic ? "electronic batch" : "paper batch");
+            auto mf = mainWindow(electronic);
+            mf->N27Click();
+            auto* w = qobject_cast<BatchIssueForm*>(mf->subScreen());
+            ASSERT_TRUE(w) << rec.messages.join('|').toStdString();
+            w->SaeGum_RzDateTimeEdit1->setDate(k.from);
+            w->SaeGum_RzDateTimeEdit2->setDate(k.to);
+            w->RzBitBtn64Click();
+            EXPECT_EQ(number(w->L_Count->text()), shown(w->DBGridEh2));
+        }
+    }
 }
 
 }  // namespace

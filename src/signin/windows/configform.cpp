@@ -515,6 +515,38 @@ void TConfig_Form::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
+void TConfig_Form::focusCompanyField(const QString& column) {
+    for (int i = 0; i < companyEdits_.size(); ++i) {
+        if (column != QLatin1String(kCompanyFields[i].column)) continue;
+        QLineEdit* field = companyEdits_[i];
+        for (QWidget* page = field; page; page = page->parentWidget()) {
+            const int index = ui->RzPageControl1->indexOf(page);
+            if (index >= 0) ui->RzPageControl1->setCurrentIndex(index);
+        }
+        focusOnShow_ = field;
+        if (isVisible()) focusPendingField();
+        return;
+    }
+}
+
+void TConfig_Form::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    focusPendingField();
+}
+
+void TConfig_Form::focusPendingField() {
+    if (!focusOnShow_) return;
+    // The first key typed goes where the refusal said; a field this user may
+    // not change (a restricted window) leaves the focus where it was.
+    QLineEdit* field = focusOnShow_;
+    focusOnShow_ = nullptr;
+    if (!field->isEnabled()) return;
+    raise();
+    activateWindow();
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
+
 void TConfig_Form::keyPressEvent(QKeyEvent* event) {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         if (event->key() == Qt::Key_Down) {
@@ -944,6 +976,8 @@ void registerConfigWindows() {
             w->ui->RzPageControl1->setCurrentIndex(args.value(QStringLiteral("page")).toInt());
         // The business number is typed once; afterwards it stays as the first entry left it.
         if (args.value(QStringLiteral("businessNumberLocked")).toBool()) w->lockBusinessNumber();
+        if (args.contains(QStringLiteral("focus")))
+            w->focusCompanyField(args.value(QStringLiteral("focus")).toString());
         return w;
     });
     registerWindow(QStringLiteral("TPass_ADM_Fm"),

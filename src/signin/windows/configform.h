@@ -74,11 +74,13 @@ class TConfig_Form : public QDialog, public ui::SettingsWindow {
   protected:
     void done(int result) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void bindCompanyFields();
+    void focusPendingField();
     void loadCompanyFields();
     void applyRestriction();
     void loadOptions();
@@ -96,6 +98,10 @@ class TConfig_Form : public QDialog, public ui::SettingsWindow {
     // The business number filled once: its box disabled, with the
     // administrator's way to correct it.
     void lockBusinessNumber();
+    // Opens at the company field of the column named (a refusal named it):
+    // its page shown and, once the window shows, the window active and the
+    // cursor in that field.
+    void focusCompanyField(const QString& column);
 
   private:
     void pickSealPath();
@@ -107,6 +113,7 @@ class TConfig_Form : public QDialog, public ui::SettingsWindow {
     bool saving_ = false;
     QString lastBitmap_;  // the picture dialog's last file in this opening
     QList<QLineEdit*> companyEdits_;
+    QPointer<QLineEdit> focusOnShow_;
     static QPointer<TConfig_Form> current_;
 };
 

@@ -239,8 +239,9 @@ void BatchIssueForm::showList(const BatchList& l) {
     list()->first();
     listedSlips_.clear();
     for (const BatchRow& r : l.rows) listedSlips_[{r.customerKey, r.vatMode}] = r.slips;
-    groups_ = l.groups;
-    L_Count->setText(QString::number(l.groups) + QStringLiteral(" 건"));
+    // "검색수" counts the rows listed: a group passed over (issued already,
+    // a branch its head office sums) is not in the list and not counted.
+    L_Count->setText(QString::number(list()->rowCount()) + QStringLiteral(" 건"));
     L_Supply->setText(moneyText(l.supply));
     L_Vat->setText(moneyText(l.vat));
     L_Total->setText(moneyText(l.total));
@@ -250,7 +251,6 @@ void BatchIssueForm::removeSentRow(int row) {
     db::Dataset* l = list();
     l->moveTo(row);
     l->remove();
-    groups_ = std::max(0, groups_ - 1);
 }
 
 void BatchIssueForm::showSums() {
@@ -260,7 +260,7 @@ void BatchIssueForm::showSums() {
         vat += r.vat;
         total += r.total;
     }
-    L_Count->setText(QString::number(groups_) + QStringLiteral(" 건"));
+    L_Count->setText(QString::number(list()->rowCount()) + QStringLiteral(" 건"));
     L_Supply->setText(moneyText(supply));
     L_Vat->setText(moneyText(vat));
     L_Total->setText(moneyText(total));

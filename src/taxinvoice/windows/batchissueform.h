@@ -105,7 +105,7 @@ class BatchIssueForm : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void writeRow(int row, const BatchRow& values);
     int claim() const;
-    // A row sent leaves the list: the footer follows, counting one group less.
+    // A row sent leaves the list: the footer follows, counting one row less.
     void removeSentRow(int row);
     // The footer from the list as it stands.
     void showSums();
@@ -114,7 +114,6 @@ class BatchIssueForm : public QWidget {
     std::optional<BatchRequest> listRequest_;
     // Each listed row's slips as the list summed them, by customer and VAT mode.
     std::map<std::pair<int, QString>, std::vector<SummedSlip>> listedSlips_;
-    int groups_ = 0;  // "검색수": the groups of the last list, less the rows sent since
     const bool electronic_;
 
   private:

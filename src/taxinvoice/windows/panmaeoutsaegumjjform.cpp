@@ -61,12 +61,14 @@ bool hasRow(const db::Dataset* ds) { return ds && ds->isOpen() && !ds->isEmpty()
 
 // After a refusal of the company's own data: the company's settings window,
 // where its 사업자No, e-mail and account are typed, in every mode (the
-// server administrator's window has none of them).
-void openOwnSettings(QWidget* parent) {
+// server administrator's window has none of them), with the cursor in the
+// field the refusal named.
+void openOwnSettings(QWidget* parent, const QString& field) {
     const bool filled = !settings::company(QStringLiteral("SAUPNO")).trimmed().isEmpty();
-    if (QWidget* w = openWindow(
-            QStringLiteral("TConfig_Form"), parent,
-            {{QStringLiteral("businessNumberLocked"), filled}, {QStringLiteral("page"), 0}}))
+    if (QWidget* w = openWindow(QStringLiteral("TConfig_Form"), parent,
+                                {{QStringLiteral("businessNumberLocked"), filled},
+                                 {QStringLiteral("page"), 0},
+                                 {QStringLiteral("focus"), field}}))
         ui::execModal(w);
 }
 
@@ -252,7 +254,7 @@ bool TPanMae_Out_SaeGum_JJ_Form::checksPass(const ElectronicInvoice& in, const A
     }
     if (const std::optional<Refusal> r = checkAccount(account, in.doc.buyer)) {
         ui::showMessage(r->message, r->caption, ui::Icon::Information);
-        if (r->openSettings) openOwnSettings(this);
+        if (r->openSettings) openOwnSettings(this, r->setting);
         return false;
     }
     return true;
