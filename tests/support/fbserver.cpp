@@ -11,30 +11,51 @@
 
 #include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace vimbo::test {
 
 namespace {
+// Below the kernel's ephemeral range, so that no client socket of a test
+// running beside this one takes the port between its choice and the bind.
 int freePort() {
+    for (int i = 0; i < 200; ++i) {
+        const int port = 20000 + int(QRandomGenerator::global()->bounded(12000));
+        QTcpServer s;
+        if (s.listen(QHostAddress::LocalHost, quint16(port))) return port;
+    }
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
     return s.serverPort();
+}
+
+// Whether the process pid holds the listening socket of 127.0.0.1:port. A
+// connection alone may reach another test's server that took the same port.
+bool listensOn(long long pid, int port) {
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    if (!tcp.open(QIODevice::ReadOnly)) return false;
+    const QByteArray local = QByteArray("0100007F:") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    QByteArray inode;
+    for (const QByteArray& line : tcp.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 9 && f[1] == local && f[3] == "0A") inode = f[9];
+    }
+    if (inode.isEmpty()) return false;
+    const QByteArray target = "socket:[" + inode + "]";
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        char buf[64];
+        const ssize_t n = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), buf, sizeof buf);
+        if (n > 0 && QByteArray(buf, int(n)) == target) return true;
+    }
+    return false;
 }
 }  // namespace
 
 PrivateServer::PrivateServer() {
     folder_ = dir_.path();
     password_ = QStringLiteral("t%1").arg(QRandomGenerator::global()->generate() % 100000000);
-    port_ = freePort();
-    QFile conf(folder_ + QStringLiteral("/firebird.conf"));
-    conf.open(QIODevice::WriteOnly);
-    conf.write(QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\n"
-                              "SecurityDatabase = %2/security3.fdb\nDatabaseAccess = Restrict %2\n"
-                              "ServerMode = Super\n")
-                   .arg(port_)
-                   .arg(folder_)
-                   .toUtf8());
-    conf.close();
+    writeConfiguration();
     QDir().mkpath(folder_ + QStringLiteral("/lock"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FIREBIRD"), folder_);
@@ -61,7 +82,25 @@ PrivateServer::PrivateServer() {
         error_ = QStringLiteral("could not prepare the security database");
         return;
     }
-    launch();
+    // A port another server took meanwhile: try another.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        launch();
+        if (started()) return;
+        writeConfiguration();
+    }
+}
+
+void PrivateServer::writeConfiguration() {
+    port_ = freePort();
+    QFile conf(folder_ + QStringLiteral("/firebird.conf"));
+    conf.open(QIODevice::WriteOnly);
+    conf.write(QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\n"
+                              "SecurityDatabase = %2/security3.fdb\nDatabaseAccess = Restrict %2\n"
+                              "ServerMode = Super\n")
+                   .arg(port_)
+                   .arg(folder_)
+                   .toUtf8());
+    conf.close();
 }
 
 void PrivateServer::launch() {
@@ -82,9 +121,13 @@ void PrivateServer::launch() {
     pid_ = pid;
     // It listens within a second; a loaded machine may take far longer.
     for (int i = 0; i < 400; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, quint16(port_));
-        if (s.waitForConnected(100)) return;
+        if (listensOn(pid_, port_)) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, quint16(port_));
+            if (s.waitForConnected(1000)) return;
+        }
+        if (::kill(pid_t(pid_), 0) != 0) break;
+        ::waitpid(pid_t(pid_), nullptr, WNOHANG);
         QThread::msleep(50);
     }
     error_ = QStringLiteral("the server did not listen");

@@ -27,6 +27,7 @@ public:
 
   private:
     void launch();
+    void writeConfiguration();
     QTemporaryDir dir_;
     QString folder_;
     QString password_;
