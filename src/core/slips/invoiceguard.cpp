@@ -266,9 +266,9 @@ QString cardEntryKind() {
     const QString inPeriod = cardPeriodDaysSql(
         QStringLiteral("OLD"), QStringLiteral("CARD_P.SG_FROM"), QStringLiteral("CARD_P.SG_TO"));
     return QStringLiteral(
-               "CASE WHEN COALESCE(OLD.PANMAENAME, '') = '%1' THEN '%2' WHEN %9 IS DISTINCT FROM "
-               "%10 THEN '%3' WHEN %4 THEN (CASE WHEN %5 = 0 THEN '%6' ELSE '%7' END) ELSE '%8' "
-               "END")
+               "TRIM(CASE WHEN COALESCE(OLD.PANMAENAME, '') = '%1' THEN '%2' WHEN %9 IS DISTINCT "
+               "FROM %10 THEN '%3' WHEN %4 THEN (CASE WHEN %5 = 0 THEN '%6' ELSE '%7' END) ELSE "
+               "'%8' END)")
         .arg(Slip_Writing_Mark, QLatin1String(db::kCardWriteEnter),
              QLatin1String(db::kCardWriteCustomer), inPeriod, cardAmountSql(QStringLiteral("OLD")),
              QLatin1String(db::kCardWriteOnSlip), QLatin1String(db::kCardWriteRaise),
@@ -304,8 +304,8 @@ QString cardGuard(bool cards) {
     // What the database's own text says is refused, by the write.
     const QString words =
         QStringLiteral(
-            "CASE CARD_WRITE WHEN '%1' THEN %2 WHEN '%3' THEN %4 WHEN '%5' THEN %6 "
-            "WHEN '%7' THEN %8 ELSE %9 END")
+            "TRIM(CASE CARD_WRITE WHEN '%1' THEN %2 WHEN '%3' THEN %4 WHEN '%5' THEN %6 "
+            "WHEN '%7' THEN %8 ELSE %9 END)")
             .arg(QLatin1String(db::kCardWriteOnSlip), literal("그 기간의 전표에 카드결제를 넣을"),
                  QLatin1String(db::kCardWriteRaise), literal("그 기간의 카드결제를 늘릴"),
                  QLatin1String(db::kCardWriteDate), literal("카드결제 전표를 그 기간으로 옮길"),
