@@ -1,6 +1,5 @@
 #include "taxinvoice/invoicelists.h"
 
-#include <QHash>
 #include <QLocale>
 #include <cmath>
 
@@ -412,29 +411,16 @@ std::optional<HalfYearSummary> halfYearSummary(db::Connection& conn, const QDate
         {from.addDays(-1), to.addDays(1), purchases ? 17 : 16});
     if (q.rows.empty()) return std::nullopt;
 
-    // Card payments of the period per customer, any kind of slip.
-    struct Card {
-        int count = 0;
-        double sum = 0;
-    };
-    QHash<int, Card> cards;
-    for (const auto& r : conn.select(QStringLiteral("SELECT GOGAEKCOUNT, NCACHE FROM PANMAETOP "
-                                                    "WHERE (PANMAEDATE >= ?) AND (PANMAEDATE <= ?) "
-                                                    "AND (NCACHE <> 0)"),
-                                     {from, to})
-                             .rows) {
-        Card& c = cards[r[0].toInt()];
-        ++c.count;
-        c.sum += r[1].toDouble();
-    }
-
+    // Card payments of the period per customer, as every card-excluded sum reads them.
+    const std::map<int, slips::CardCount> cards = slips::periodCardSums(conn, nullptr, from, to);
     HalfYearSummary s;
     SummaryTitle& t = s.title;
     auto add = [&](const db::Row& r) {
         SummaryLine l;
         l.saupno = r[5].toString();
         l.name = r[6].toString();
-        const Card c = cards.value(r[0].toInt());
+        const auto found = cards.find(r[0].toInt());
+        const slips::CardCount c = found == cards.end() ? slips::CardCount{} : found->second;
         const double cardVat = std::trunc(c.sum / 11);
         l.count = r[2].toDouble() - c.count;
         l.supply = r[1].toDouble() - (c.sum - cardVat);

@@ -20,6 +20,7 @@
 #include "core/preview/output.h"
 #include "core/preview/printform.h"
 #include "core/settings.h"
+#include "core/slips/cardsoff.h"
 #include "core/slips/unfinishedslips.h"
 #include "customers/hubqueries.h"
 #include "customers/windows/pickers.h"
@@ -757,6 +758,55 @@ TEST_F(CollectionWindow, ARefusedMemoKeepsTheDialogAndEverythingTyped) {
         EXPECT_EQ(top(key.toInt(), "GITANAME1").toString(), QStringLiteral("카드 결제"));
         EXPECT_EQ(top(key.toInt(), "PANMAENAME").toString(), QStringLiteral("▒수금_카드"));
     }
+}
+
+// A card collection typed at the customer window's F5 into the period of a
+// card-excluded invoice that stands: F12 shows the refusal naming the
+// invoice's customer and its period and saying what the clerk can do, and no
+// card payment is stored.
+TEST_F(CollectionWindow, ACardCollectionIntoAnInvoicedPeriodIsRefusedNamingTheCustomer) {
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+        "JUNPU_GUBUN, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, NCACHE, SAEGUM_PRINT, "
+        "SAEGUM_CODE_GUBUN) VALUES (900, 1, 1, 16, '2024-05-31', 100000, 10000, 110000, 0, '1', "
+        "16)"));
+    {
+        auto tr = h.conn().begin();
+        slips::keepCardsTakenOff(h.conn(), *tr, 900, 1, QDate(2024, 5, 1), QDate(2024, 5, 31), {});
+        tr->commit();
+    }
+    auto* hub = openHub(1);
+    bool driven = false;
+    {
+        EachModal drive([&](QWidget* w) {
+            auto* d = qobject_cast<TPanMae_Hang_Form*>(w);
+            ASSERT_TRUE(d);
+            driven = true;
+            EXPECT_EQ(d->ui()->RzDBDateTimeEdit1->date(), QDate(2024, 5, 20));
+            type(d->ui()->CurrencyEdit2, 50000);
+            press(d, Qt::Key_F12);
+            // Left without the card amount: nothing more to save.
+            if (d->isVisible()) {
+                type(d->ui()->CurrencyEdit2, 0);
+                d->reject();
+            }
+        });
+        hub->RzBitBtn10Click();
+    }
+    ASSERT_TRUE(driven);
+    ASSERT_FALSE(messages.messages.isEmpty());
+    const QString said = messages.messages[0];
+    for (const QString& part :
+         {QStringLiteral("[ 세금계산서 카드결제 전표 ] 일괄 세금계산서(작성일자 2024-05-31)"),
+          QStringLiteral("거래처 가나상사의 2024-05-01 ~ 2024-05-31 카드결제를 빼고 발행한"),
+          QStringLiteral("이 카드결제는 저장하지 않았습니다"),
+          QStringLiteral("그 기간 밖의 날짜로 저장")})
+        EXPECT_TRUE(said.contains(part)) << said.toStdString();
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = 1 AND "
+                                         "NCACHE <> 0"))
+                  .toInt(),
+              0);
 }
 
 TEST_F(CollectionWindow, NoDateOnOrBeforeTheClosingDate) {

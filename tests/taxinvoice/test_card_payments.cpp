@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "claim_fixture.h"
 #include "core/db/dberror.h"
@@ -16,6 +19,7 @@
 #include "core/slips/cardsoff.h"
 #include "core/slips/headersave.h"
 #include "core/slips/invoicecleanup.h"
+#include "core/slips/invoiceguard.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
 #include "customers/test_hub_fixture.h"
@@ -36,13 +40,14 @@ namespace {
 using S = IssueResult::Status;
 
 // A collection of the customer paid by card, as the collection dialog writes one.
-void addCardCollection(db::Connection& c, int key, int customer, const QDate& date, double cards) {
+void addCardCollection(db::Connection& c, int key, int customer, const QDate& date, double cards,
+                       db::Transaction* tr = nullptr) {
     c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
                              "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
                              "IBGUM_PAY1, IBGUMPAY, NCACHE, SAEGUM_PRINT, SAEGUM_CODE_GUBUN, "
                              "PANMAENAME, LOGIN_NAME) VALUES (?, ?, ?, 3, '수 금', ?, ?, ?, ?, "
                              "'1', 18, '▒수금_카드', '관리자')"),
-              {key, customer, customer, date, cards, cards, cards});
+              {key, customer, customer, date, cards, cards, cards}, tr);
 }
 
 QString deleteSaid(db::Connection& c, int key) {
@@ -197,17 +202,26 @@ TEST_F(CardPayments, EveryIssuePathHoldsTheCardPaymentsItTookOff) {
     }
 }
 
-// A card payment that comes into the customer and period of a card-excluded
-// invoice that stands, whichever way, would make its sums another figure
-// than it took off: a new card collection, one moved in by its date or from
-// another customer, a card amount typed on a sale of the period, a row
-// another program inserts. Each is refused below the writers naming the
-// invoice and its period, and nothing is written; a cash payment of the
-// period, and a card payment of another month, are written. Once the
-// invoice is taken back, the same writes are the clerk's.
+// Every write of a card payment in the customer and period of a card-excluded
+// invoice that stands is judged by what it brings into the invoice's sum. One
+// that comes in, whichever way, would make its sums another figure than it
+// took off: a new card collection, one moved in by its date or from another
+// customer, a card amount typed on a sale of the period, a row another
+// program inserts, a card payment of the period raised. Each is refused below
+// the writers naming the invoice, its customer (and the customer a slip came
+// from) and what the clerk can do for that write, and nothing is written. A
+// card payment of the period the invoice did not take off (one an earlier
+// release let in) may be lowered, zeroed, moved within the period or deleted:
+// nothing comes in. The ones it took off stay as they are. Another PC holding
+// the invoice's take-back open changes nothing until it commits; once the
+// invoice is taken back, the refused writes are the clerk's.
 TEST_F(CardPayments, ACardPaymentComingIntoTheInvoicesPeriodIsRefusedNamingIt) {
     const int first = addMonth(1);
     addMonth(2);
+    c().execute(QStringLiteral("UPDATE GOGAEK SET GOGAEKNAME = ? WHERE GOGAEKCOUNT = 1"),
+                {QStringLiteral("갑상사")});
+    c().execute(QStringLiteral("UPDATE GOGAEK SET GOGAEKNAME = ? WHERE GOGAEKCOUNT = 2"),
+                {QStringLiteral("을상사")});
     addCardCollection(c(), 16, 1, QDate(2024, 6, 3), 2000);
     const ConsolidationResult summed = consolidated(c(), 1, false);
     ASSERT_EQ(summed.cards, 5000);
@@ -221,6 +235,14 @@ TEST_F(CardPayments, ACardPaymentComingIntoTheInvoicesPeriodIsRefusedNamingIt) {
                        "JUNPU_GUBUN_S, PANMAEDATE, PANMAENAME, SAEGUM_PRINT) VALUES (18, 1, "
                        "3, '수 금', '2024-05-20', ?, '0')"),
         {Slip_Writing_Mark});
+    // Card collections of May an earlier release let in after the invoice.
+    {
+        auto tr = c().begin();
+        slips::InvoicePath path(c(), *tr);
+        for (const int key : {30, 31, 32, 33, 34})
+            addCardCollection(c(), key, 1, QDate(2024, 5, 12), 5000, tr.get());
+        tr->commit();
+    }
 
     namespace collection = ledgers::collection;
     const auto pay = [&](int key, collection::Mode mode, std::array<double, 4> amounts) {
@@ -231,64 +253,305 @@ TEST_F(CardPayments, ACardPaymentComingIntoTheInvoicesPeriodIsRefusedNamingIt) {
         in.account = QStringLiteral("*금고(현금)");
         collection::close(c(), in);
     };
+    const auto change = [&](int key, const slips::HeaderChanges& changes) {
+        slips::saveSlipHeaderChanges(c(), key, changes, key);
+    };
+    const auto day = [](int month, int d) { return QDateTime(QDate(2024, month, d), QTime()); };
+    const QString head =
+        QStringLiteral("[ 세금계산서 카드결제 전표 ] 일괄 세금계산서(작성일자 2024-05-31");
+    const QString period =
+        QStringLiteral("거래처 갑상사의 2024-05-01 ~ 2024-05-31 카드결제를 빼고 발행한");
+    const QString held = QStringLiteral(
+        "이 전표의 카드결제 금액은 거래처 갑상사의 일괄 세금계산서(작성일자 2024-05-31");
+    const QString takeBack = QStringLiteral("세금계산관리의 삭제로 그 계산서를 취소");
     const struct {
         const char* name;
         std::function<void()> write;
+        bool refused;
+        std::vector<QString> said;  // the box's key words
+        bool entering;              // refused while the invoice stands, saved once taken back
     } ways[] = {
         {"새 카드수금 (수금/지급 부분)",
          [&] {
              pay(18, collection::Mode::StandAlone, {0, 4000, 0, 0});
-         }},
+         },
+         true,
+         {head, period, QStringLiteral("이 카드결제는 저장하지 않았습니다"),
+          QStringLiteral("그 기간 밖의 날짜로 저장"), takeBack},
+         true},
         {"6월 카드수금을 5월로",
          [&] {
-             slips::saveSlipHeaderChanges(
-                 c(), 16, {{QStringLiteral("PANMAEDATE"), QDateTime(QDate(2024, 5, 20), QTime())}},
-                 16);
-         }},
+             change(16, {{QStringLiteral("PANMAEDATE"), day(5, 20)}});
+         },
+         true,
+         {head, period,
+          QStringLiteral("이 카드결제 전표(전표일자 2024-06-03)를 그 기간의 날짜로 옮기지 "
+                         "않았습니다"),
+          QStringLiteral("날짜는 그 기간 밖으로"), takeBack},
+         true},
         {"다른 거래처의 카드수금을 이 거래처로",
          [&] {
-             slips::saveSlipHeaderChanges(c(), 25,
-                                          {{QStringLiteral("GOGAEKCOUNT"), 1},
-                                           {QStringLiteral("TOP_GG_SG_M_GOGAEKCOUNT"), 1}},
-                                          25);
-         }},
+             change(25, {{QStringLiteral("GOGAEKCOUNT"), 1},
+                         {QStringLiteral("TOP_GG_SG_M_GOGAEKCOUNT"), 1}});
+         },
+         true,
+         {head, period,
+          QStringLiteral("이 카드결제 전표(거래처 을상사)를 거래처 갑상사의 그 기간으로 옮기지 "
+                         "않았습니다"),
+          QStringLiteral("거래처는 을상사 그대로 두시거나"), takeBack},
+         true},
         {"5월 판매의 카드결제 (판매/수금 부분)",
          [&] {
              pay(17, collection::Mode::Settlement, {0, 3000, 0, 0});
-         }},
-        {"다른 프로그램의 입력", [&] { addCardCollection(c(), 19, 1, QDate(2024, 5, 21), 1000); }},
+         },
+         true,
+         {head, period,
+          QStringLiteral("이 전표(전표일자 2024-05-25)에 카드결제 금액을 넣지 않았습니다"),
+          QStringLiteral("카드결제 금액 없이 저장할 수 있습니다"), takeBack},
+         true},
+        {"다른 프로그램의 입력",
+         [&] { addCardCollection(c(), 19, 1, QDate(2024, 5, 21), 1000); },
+         true,
+         {head, period, QStringLiteral("이 카드결제는 저장하지 않았습니다")},
+         true},
+        {"이전 버전이 넣은 카드결제를 늘림",
+         [&] {
+             change(31, {{QStringLiteral("NCACHE"), 6000}});
+         },
+         true,
+         {head, period,
+          QStringLiteral("이 전표(전표일자 2024-05-12)의 카드결제를 지금 금액 5,000원보다 "
+                         "늘리지 않았습니다"),
+          QStringLiteral("줄이거나 지우거나 날짜를 옮기는 것만 저장됩니다"), takeBack},
+         true},
+        {"이전 버전이 넣은 카드결제를 줄임",
+         [&] {
+             change(30, {{QStringLiteral("NCACHE"), 3000}});
+         },
+         false,
+         {},
+         false},
+        {"이전 버전이 넣은 카드결제를 기간 안에서 옮김",
+         [&] {
+             change(32, {{QStringLiteral("PANMAEDATE"), day(5, 28)}});
+         },
+         false,
+         {},
+         false},
+        {"이전 버전이 넣은 카드결제를 0으로",
+         [&] {
+             change(33, {{QStringLiteral("NCACHE"), 0}});
+         },
+         false,
+         {},
+         false},
+        {"이전 버전이 넣은 카드수금 삭제", [&] { slips::deleteSlip(c(), 34); }, false, {}, false},
+        {"뺀 카드결제를 줄임",
+         [&] {
+             change(first + 5, {{QStringLiteral("NCACHE"), 3000}});
+         },
+         true,
+         {held, QStringLiteral("바꾸거나 지우지 않았습니다"), takeBack},
+         false},
+        {"뺀 카드결제를 기간 안에서 옮김",
+         [&] {
+             change(first + 5, {{QStringLiteral("PANMAEDATE"), day(5, 28)}});
+         },
+         true,
+         {held, QStringLiteral("바꾸거나 지우지 않았습니다")},
+         false},
+        {"뺀 카드결제를 0으로",
+         [&] {
+             change(first + 5, {{QStringLiteral("NCACHE"), 0}});
+         },
+         true,
+         {held},
+         false},
+        {"뺀 카드수금 삭제",
+         [&] { slips::deleteSlip(c(), first + 5); },
+         true,
+         {held, QStringLiteral("전표를 삭제하지 않았습니다")},
+         false},
     };
     const std::optional<slips::CardsTakenOff> taken = slips::cardsTakenOff(c(), nullptr, saved.key);
     ASSERT_TRUE(taken);
+    const auto dump = [&] {
+        return h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+    };
+    // Another PC's take-back of the invoice, open: nothing is free until it commits.
+    auto other = h.t.secondConnection();
+    auto otherTr = other->begin();
+    {
+        slips::InvoicePath path(*other, *otherTr);
+        for (const char* table : {"TOP_SG_CARD_SLIP", "TOP_SG_CARDS_OFF"})
+            other->execute(
+                QStringLiteral("DELETE FROM %1 WHERE SG_INVOICE = ?").arg(QLatin1String(table)),
+                {saved.key}, otherTr.get());
+    }
     for (const auto& w : ways) {
         SCOPED_TRACE(w.name);
-        const QStringList before =
-            h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+        const QStringList before = dump();
         const QString said = refusalOf(w.write);
-        for (const QString& part :
-             {QStringLiteral("[ 세금계산서 카드결제 전표 ] 일괄 세금계산서(작성일자 2024-05-31"),
-              QStringLiteral("2024-05-01 ~ 2024-05-31 카드결제를 빼고 발행한"),
-              QStringLiteral("이 카드결제는 저장하지 않았습니다"),
-              QStringLiteral("세금계산관리의 삭제로 그 계산서를 취소")})
-            EXPECT_TRUE(said.contains(part)) << said.toStdString();
-        EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), before);
-        EXPECT_TRUE(slips::cardsApart(c(), nullptr, *taken, saved.key).empty());
+        if (!w.refused) {
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+            EXPECT_NE(dump(), before);
+            continue;
+        }
+        for (const QString& part : w.said)
+            EXPECT_TRUE(said.contains(part)) << said.toStdString() << "\n" << part.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("세금계산서가 발행된"))) << said.toStdString();
+        EXPECT_EQ(dump(), before);
     }
-    // What does not change the card payments the invoice took off.
+    otherTr->rollback();
+    // What was let in is what the invoice's sum lacks, and no more came.
+    std::vector<int> added;
+    for (const slips::ApartSlip& s : slips::cardsApart(c(), nullptr, *taken, saved.key)) {
+        EXPECT_EQ(s.why, QStringLiteral("카드결제 추가"));
+        added.push_back(s.key);
+    }
+    EXPECT_EQ(added, (std::vector<int>{30, 31, 32}));
+    EXPECT_EQ(column(c(), 30, "NCACHE").toInt(), 3000);
+    EXPECT_EQ(column(c(), 31, "NCACHE").toInt(), 5000);
+    EXPECT_EQ(column(c(), first + 5, "NCACHE").toInt(), 5000);
+    // What does not change the card payments of the period.
     EXPECT_TRUE(refusalOf([&] {
                     pay(17, collection::Mode::Settlement, {3000, 0, 0, 0});
                 }).isEmpty());
     EXPECT_TRUE(changeSaid(c(), 16, {{QStringLiteral("NCACHE"), 2500}}).isEmpty());
-    EXPECT_TRUE(slips::cardsApart(c(), nullptr, *taken, saved.key).empty());
-    EXPECT_EQ(column(c(), first + 5, "NCACHE").toInt(), 5000);
 
     ASSERT_TRUE(takeBackInvoice(c(), saved.key, TakeBackButton::PaperWindow).done);
     for (const auto& w : ways) {
+        if (!w.entering) continue;
         SCOPED_TRACE(std::string("취소 후: ") + w.name);
         EXPECT_TRUE(refusalOf(w.write).isEmpty());
     }
     EXPECT_EQ(column(c(), 18, "NCACHE").toInt(), 4000);
     EXPECT_EQ(column(c(), 25, "GOGAEKCOUNT").toInt(), 1);
+    EXPECT_EQ(column(c(), 31, "NCACHE").toInt(), 6000);
+}
+
+// "The customer's card payments of the period" is one rule: the sum a
+// card-excluded invoice takes off (and records), the guard that keeps card
+// payments out of its period, and the half-year submission's card figures
+// all count the same slips of a table (every kind, both ends of the period,
+// no zero or empty amount, no other customer's, a branch's slips its own and
+// a slip under another head office its customer's), as a recount of the
+// table does.
+TEST_F(CardPayments, TheCardPaymentsOfAPeriodAreOneRuleForTheSumTheGuardAndTheSubmission) {
+    namespace K = JunPu_GuBun_Code;
+    test::insertCustomer(c(), 1, QStringLiteral("갑상사"),
+                         {{"GG_SG_GG_N", 1},
+                          {"GG_SG_M_GOGAEKCOUNT", 1},
+                          {"SAUPNO", QStringLiteral("123-45-67890")}});
+    test::insertCustomer(c(), 2, QStringLiteral("을상사"),
+                         {{"GG_SG_GG_N", 1},
+                          {"GG_SG_M_GOGAEKCOUNT", 2},
+                          {"SAUPNO", QStringLiteral("223-45-67890")}});
+    test::insertCustomer(c(), 3, QStringLiteral("갑상사지점"),
+                         {{"GG_SG_GG_N", 2},
+                          {"GG_SG_M_GOGAEKCOUNT", 1},
+                          {"SAUPNO", QStringLiteral("323-45-67890")}});
+    struct Slip {
+        int key, customer, headOffice, kind;
+        QDate date;
+        QVariant cards;
+    };
+    const Slip table[] = {
+        {101, 1, 1, K::Collection, QDate(2024, 5, 1), 5000},   // the first day
+        {102, 1, 1, K::Collection, QDate(2024, 5, 31), 1000},  // the last day
+        {103, 1, 1, K::Collection, QDate(2024, 4, 30), 7000},  // the day before
+        {104, 1, 1, K::Collection, QDate(2024, 6, 1), 7000},   // the day after
+        {105, 1, 1, K::Sale, QDate(2024, 5, 15), 2000},
+        {106, 1, 1, K::Sale, QDate(2024, 5, 15), 0},
+        {107, 1, 1, K::Collection, QDate(2024, 5, 16), QVariant()},
+        {108, 1, 1, K::Payment, QDate(2024, 5, 17), 300},
+        {109, 1, 1, K::Collection, QDate(2024, 5, 18), -1500},
+        {110, 2, 2, K::Collection, QDate(2024, 5, 10), 4000},  // another customer
+        {111, 3, 1, K::Sale, QDate(2024, 5, 10), 2500},        // the branch's own
+        {112, 1, 2, K::Collection, QDate(2024, 5, 11), 800},   // under another head office
+        {113, 1, 1, K::Purchase, QDate(2024, 5, 20), 600},
+    };
+    const QDate from(2024, 5, 1), to(2024, 5, 31);
+    // The recount: the customer's own, within both ends, a card payment not 0.
+    const auto counts = [&](const Slip& s, int customer) {
+        return s.customer == customer && s.date >= from && s.date <= to && !s.cards.isNull() &&
+               s.cards.toDouble() != 0;
+    };
+    const auto insert = [&](db::Connection& conn, db::Transaction* tr, const Slip& s, int key) {
+        conn.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                    "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, NCACHE, "
+                                    "SAEGUM_PRINT, PANMAENAME) VALUES (?, ?, ?, ?, ?, ?, '0', "
+                                    "'카드')"),
+                     {key, s.customer, s.headOffice, s.kind, s.date, s.cards}, tr);
+    };
+    for (const Slip& s : table) insert(c(), nullptr, s, s.key);
+
+    std::map<int, slips::CardCount> recount;
+    for (const int customer : {1, 2, 3}) {
+        SCOPED_TRACE(customer);
+        std::vector<int> keys;
+        for (const Slip& s : table)
+            if (counts(s, customer)) {
+                keys.push_back(s.key);
+                ++recount[customer].count;
+                recount[customer].sum += s.cards.toDouble();
+            }
+        // The sum a consolidation takes off.
+        std::vector<int> summed;
+        for (const slips::CardSlip& s : slips::periodCardSlips(c(), nullptr, customer, from, to))
+            summed.push_back(s.key);
+        std::sort(summed.begin(), summed.end());
+        EXPECT_EQ(summed, keys);
+    }
+    // The submission's figures of every customer.
+    const std::map<int, slips::CardCount> sums = slips::periodCardSums(c(), nullptr, from, to);
+    ASSERT_EQ(sums.size(), recount.size());
+    for (const auto& [customer, count] : recount) {
+        SCOPED_TRACE(customer);
+        ASSERT_TRUE(sums.count(customer));
+        EXPECT_EQ(sums.at(customer).count, count.count);
+        EXPECT_EQ(sums.at(customer).sum, count.sum);
+    }
+    // A paper invoice of the first customer, as the submission lists it
+    // with the period's card payments taken off.
+    c().execute(
+        QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                       "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, TOPGITAN2, "
+                       "TOPGITAN1, PANMAEPAY, NCACHE, SAEGUM_PRINT, SAEGUM_CODE_GUBUN) "
+                       "VALUES (900, 1, 1, 16, '2024-05-31', 100000, 10000, 110000, 0, "
+                       "'1', 16)"));
+    const std::optional<HalfYearSummary> submitted = halfYearSummary(c(), from, to, false, false);
+    ASSERT_TRUE(submitted);
+    const double cards = recount[1].sum, cardVat = std::trunc(cards / 11);
+    ASSERT_EQ(submitted->lines[0].name, QStringLiteral("갑상사"));
+    EXPECT_EQ(submitted->lines[0].count, 1 - recount[1].count);
+    EXPECT_EQ(submitted->lines[0].supply, 100000 - (cards - cardVat));
+    EXPECT_EQ(submitted->lines[0].vat, 10000 - cardVat);
+
+    // The invoice stands over them, as a card-excluded consolidation records:
+    // the guard refuses a copy of each slip that would count, and only those.
+    {
+        auto tr = c().begin();
+        slips::keepCardsTakenOff(c(), *tr, 900, 1, from, to,
+                                 slips::periodCardSlips(c(), tr.get(), 1, from, to, true, 900));
+        tr->commit();
+    }
+    EXPECT_EQ(slips::cardsTakenOff(c(), nullptr, 900)->cards, cards);
+    auto other = h.t.secondConnection();
+    for (const Slip& s : table) {
+        SCOPED_TRACE(s.key);
+        auto tr = other->begin();
+        bool refused = false;
+        try {
+            insert(*other, tr.get(), s, s.key + 1000);
+        } catch (const db::HeldSlipError& e) {
+            refused = true;
+            EXPECT_EQ(e.cardInvoiceKey(), 900);
+            EXPECT_EQ(e.cardWrite(), db::CardWrite::Enter);
+        }
+        tr->rollback();
+        EXPECT_EQ(refused, counts(s, 1));
+    }
 }
 
 // What a program of the previous release shows of these refusals is the
@@ -320,7 +583,7 @@ TEST_F(CardPayments, TheRefusalAnEarlierReleaseShowsIsTrueOfTheCardPayment) {
         {"새 카드결제",
          QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
                         "PANMAEDATE, NCACHE) VALUES (19, 1, 3, '2024-05-21', 1000)"),
-         19, "그 기간에 카드결제를 넣거나 옮길", "이 카드결제는 저장하지 않았습니다"},
+         19, "그 기간에 카드결제를 넣을", "이 카드결제는 저장하지 않았습니다"},
     };
     auto earlier = h.t.secondConnection();
     for (const auto& w : writes) {

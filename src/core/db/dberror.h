@@ -61,6 +61,13 @@ inline constexpr char kCardSlipExceptionText[] =
 inline constexpr char kCardWriteChange[] = "change";
 inline constexpr char kCardWriteDelete[] = "delete";
 inline constexpr char kCardWriteEnter[] = "enter";
+// What brought a card payment in: a card amount on a stored slip of the
+// period, a card payment of the period raised, a slip moved in by its date or
+// from another customer. "enter" is a new slip (or one still being written).
+inline constexpr char kCardWriteOnSlip[] = "card";
+inline constexpr char kCardWriteRaise[] = "raise";
+inline constexpr char kCardWriteDate[] = "date";
+inline constexpr char kCardWriteCustomer[] = "customer";
 
 // The exception the database raises when a program older than it writes
 // what only this release's invoice paths and claims may write
@@ -124,8 +131,9 @@ VIMBO_DB_ERROR(OtherDbError, Other)
 #undef VIMBO_DB_ERROR
 
 // What a refused write of a card payment did: changed it, deleted its slip, or
-// brought it into an invoice's customer and period.
-enum class CardWrite { Change, Delete, Enter };
+// brought it into an invoice's customer and period (a new one, a card amount
+// on a slip there, a raise, a move by date or from another customer).
+enum class CardWrite { Change, Delete, Enter, OnSlip, Raise, MoveDate, MoveCustomer };
 
 // A write refused by the database because an invoice holds the slip, or its
 // card payment (kCardSlipException). The statement failed and its transaction

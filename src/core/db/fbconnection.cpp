@@ -217,8 +217,14 @@ template <class E>
         if (const QRegularExpressionMatch m = tail.match(line.trimmed()); m.hasMatch()) {
             slip = m.captured(1).toInt();
             invoice = m.captured(2).toInt();
-            if (m.captured(3) == QLatin1String(kCardWriteDelete)) write = CardWrite::Delete;
-            if (m.captured(3) == QLatin1String(kCardWriteEnter)) write = CardWrite::Enter;
+            for (const auto& [word, kind] :
+                 {std::pair{kCardWriteDelete, CardWrite::Delete},
+                  std::pair{kCardWriteEnter, CardWrite::Enter},
+                  std::pair{kCardWriteOnSlip, CardWrite::OnSlip},
+                  std::pair{kCardWriteRaise, CardWrite::Raise},
+                  std::pair{kCardWriteDate, CardWrite::MoveDate},
+                  std::pair{kCardWriteCustomer, CardWrite::MoveCustomer}})
+                if (m.captured(3) == QLatin1String(word)) write = kind;
             words = line.trimmed().left(m.capturedStart()).trimmed();
             if (words.startsWith(QLatin1Char('-'))) words = words.mid(1);
         }

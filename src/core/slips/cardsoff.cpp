@@ -21,15 +21,44 @@ CardSlip cardSlipFrom(const db::Row& r) {
 
 }  // namespace
 
+QString periodCardsSql(const QString& alias, const QString& from, const QString& to,
+                       const QString& customer, const QString& ownRow) {
+    QString sql = QStringLiteral("(%1 AND %2 <> 0")
+                      .arg(cardPeriodDaysSql(alias, from, to), cardAmountSql(alias));
+    if (!customer.isEmpty())
+        sql += QStringLiteral(" AND %1 = %2").arg(cardCustomerSql(alias), customer);
+    if (!ownRow.isEmpty())
+        sql += QStringLiteral(" AND %1.PANMAE_TOP_COUNT <> %2").arg(alias, ownRow);
+    return sql + QLatin1Char(')');
+}
+
+QString cardPeriodDaysSql(const QString& alias, const QString& from, const QString& to) {
+    return QStringLiteral("(%1.PANMAEDATE >= %2 AND %1.PANMAEDATE <= %3)").arg(alias, from, to);
+}
+
+QString cardCustomerSql(const QString& alias) { return alias + QStringLiteral(".GOGAEKCOUNT"); }
+
+QString cardAmountSql(const QString& alias) {
+    return QStringLiteral("COALESCE(%1.NCACHE, 0)").arg(alias);
+}
+
+QString cardStaysSql(const QString& alias, const QString& was, const QString& from,
+                     const QString& to, const QString& customer) {
+    const QString is = cardAmountSql(alias), before = cardAmountSql(was);
+    return QStringLiteral(
+               "(CASE WHEN %1 AND ((%2 > 0 AND %3 >= 0 AND %3 <= %2) OR (%2 < 0 AND %3 <= 0 AND "
+               "%3 >= %2)) THEN 1 ELSE 0 END = 1)")
+        .arg(periodCardsSql(was, from, to, customer), before, is);
+}
+
 std::vector<CardSlip> periodCardSlips(db::Connection& conn, db::Transaction* tr, int customerKey,
                                       const QDate& from, const QDate& to, bool lock, int leaveOut) {
-    // Every kind of the customer's own slips, as the sum has always read them.
     const QString sql =
-        QStringLiteral(
-            "SELECT PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, NCACHE FROM PANMAETOP "
-            "WHERE (PANMAEDATE >= ?) AND (PANMAEDATE <= ?) AND (GOGAEKCOUNT = ?) AND "
-            "COALESCE(NCACHE, 0) <> 0 AND PANMAE_TOP_COUNT <> ?") +
-        customerPeriodPlan(QStringLiteral("PANMAETOP")) +
+        QStringLiteral("SELECT T.PANMAE_TOP_COUNT, %1, T.PANMAEDATE, %2 FROM PANMAETOP T WHERE ")
+            .arg(cardCustomerSql(QStringLiteral("T")), cardAmountSql(QStringLiteral("T"))) +
+        periodCardsSql(QStringLiteral("T"), QStringLiteral("?"), QStringLiteral("?"),
+                       QStringLiteral("?"), QStringLiteral("?")) +
+        customerPeriodPlan(QStringLiteral("T")) +
         (lock && tr ? QStringLiteral(" WITH LOCK") : QString());
     std::vector<CardSlip> out;
     for (const db::Row& r : conn.select(sql, {from, to, customerKey, leaveOut}, tr).rows)
@@ -41,6 +70,21 @@ double cardSum(const std::vector<CardSlip>& slips) {
     double sum = 0;
     for (const CardSlip& s : slips) sum += s.cards;
     return sum;
+}
+
+std::map<int, CardCount> periodCardSums(db::Connection& conn, db::Transaction* tr,
+                                        const QDate& from, const QDate& to) {
+    std::map<int, CardCount> out;
+    const QString sql =
+        QStringLiteral("SELECT %1, %2 FROM PANMAETOP T WHERE ")
+            .arg(cardCustomerSql(QStringLiteral("T")), cardAmountSql(QStringLiteral("T"))) +
+        periodCardsSql(QStringLiteral("T"), QStringLiteral("?"), QStringLiteral("?"));
+    for (const db::Row& r : conn.select(sql, {from, to}, tr).rows) {
+        CardCount& c = out[r[0].toInt()];
+        ++c.count;
+        c.sum += r[1].toDouble();
+    }
+    return out;
 }
 
 void keepCardsTakenOff(db::Connection& conn, db::Transaction& tr, int invoiceKey, int customerKey,
@@ -165,17 +209,22 @@ QString cardHeldSql(const QString& alias) {
     return QStringLiteral("EXISTS (SELECT 1 %1)").arg(cardHoldersSql(alias));
 }
 
-QString cardEnteringSql(const QString& alias) {
-    // As periodCardSlips reads the period: the customer's own slips of any kind.
-    return QStringLiteral(
-               "FROM TOP_SG_CARDS_OFF CARD_P JOIN PANMAETOP CARD_I ON CARD_I.PANMAE_TOP_COUNT = "
-               "CARD_P.SG_INVOICE WHERE CARD_P.SG_GOGAEKCOUNT = %1.GOGAEKCOUNT AND "
-               "%1.PANMAEDATE >= CARD_P.SG_FROM AND %1.PANMAEDATE <= CARD_P.SG_TO AND "
-               "COALESCE(%1.NCACHE, 0) <> 0 AND CARD_I.PANMAE_TOP_COUNT <> %1.PANMAE_TOP_COUNT "
-               "AND %2 AND NOT EXISTS (SELECT 1 FROM TOP_SG_CARD_SLIP CARD_S WHERE "
-               "CARD_S.SG_SLIP = %1.PANMAE_TOP_COUNT AND CARD_S.SG_INVOICE = "
-               "CARD_I.PANMAE_TOP_COUNT)")
-        .arg(alias, standingCardInvoiceSql(QStringLiteral("CARD_I")));
+QString cardEnteringSql(const QString& alias, const QString& was) {
+    const QString customer = QStringLiteral("CARD_P.SG_GOGAEKCOUNT"),
+                  from = QStringLiteral("CARD_P.SG_FROM"), to = QStringLiteral("CARD_P.SG_TO");
+    QString sql =
+        QStringLiteral(
+            "FROM TOP_SG_CARDS_OFF CARD_P JOIN PANMAETOP CARD_I ON CARD_I.PANMAE_TOP_COUNT = "
+            "CARD_P.SG_INVOICE WHERE %2 AND %3 AND NOT EXISTS (SELECT 1 FROM TOP_SG_CARD_SLIP "
+            "CARD_S WHERE CARD_S.SG_SLIP = %1.PANMAE_TOP_COUNT AND CARD_S.SG_INVOICE = "
+            "CARD_I.PANMAE_TOP_COUNT)")
+            .arg(alias,
+                 periodCardsSql(alias, from, to, customer,
+                                QStringLiteral("CARD_I.PANMAE_TOP_COUNT")),
+                 standingCardInvoiceSql(QStringLiteral("CARD_I")));
+    if (!was.isEmpty())
+        sql += QStringLiteral(" AND NOT %1").arg(cardStaysSql(alias, was, from, to, customer));
+    return sql;
 }
 
 }  // namespace vimbo::slips

@@ -19,9 +19,13 @@
 //       (what holds a slip's card payment, and what may not come into
 //       its period)                                      -> cardHeldSql, cardHoldersSql,
 //                                                             cardEnteringSql, cardBoundColumns
+//   taxinvoice/invoicelists (the half-year submission)     -> periodCardSums
+// All of them read "the customer's card payments of the period" through
+// periodCardsSql, so that they cannot part.
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -33,6 +37,29 @@ class Transaction;
 }  // namespace vimbo::db
 
 namespace vimbo::slips {
+
+// The customer's card payments of the period, the one statement of them: a
+// slip of any kind that is the customer's own (GOGAEKCOUNT: a branch's slips
+// are the branch's, not its head office's, and a slip under another head
+// office is still its customer's), dated from to to (both included), whose
+// card payment (NCACHE) is not 0. An SQL condition on the slip under alias;
+// from, to and customer are SQL expressions (columns of another row, or "?"
+// bound in that order). Without customer: every customer's, each counted
+// under cardCustomerSql. ownRow: an expression naming a row that is not
+// among them (an invoice standing in its own period).
+QString periodCardsSql(const QString& alias, const QString& from, const QString& to,
+                       const QString& customer = {}, const QString& ownRow = {});
+// Its parts: the slip under alias dated within the period, whose card
+// payment it is, and the payment.
+QString cardPeriodDaysSql(const QString& alias, const QString& from, const QString& to);
+QString cardCustomerSql(const QString& alias);
+QString cardAmountSql(const QString& alias);
+// A write that brings nothing into such a period: the slip under was (a
+// trigger's OLD) was a card payment of that customer and period already, and
+// the one under alias is no further from 0 on the same side (lowered,
+// zeroed, moved within the period, or left). Never NULL.
+QString cardStaysSql(const QString& alias, const QString& was, const QString& from,
+                     const QString& to, const QString& customer);
 
 // A slip with a card payment, as its sum read it.
 struct CardSlip {
@@ -50,6 +77,13 @@ std::vector<CardSlip> periodCardSlips(db::Connection& conn, db::Transaction* tr,
                                       const QDate& from, const QDate& to, bool lock = false,
                                       int leaveOut = 0);
 double cardSum(const std::vector<CardSlip>& slips);
+// Every customer's card payments of the period, how many and their sum.
+struct CardCount {
+    int count = 0;
+    double sum = 0;
+};
+std::map<int, CardCount> periodCardSums(db::Connection& conn, db::Transaction* tr,
+                                        const QDate& from, const QDate& to);
 
 // What invoice invoiceKey took off: whose card payments of which period,
 // their sum, and the slips they sat on as they were.
@@ -96,7 +130,9 @@ QString cardHeldSql(const QString& alias);
 // The standing invoices (as CARD_I, their record as CARD_P) whose customer and
 // period the slip under alias lies in with a card payment they did not take
 // off, as an SQL "FROM … WHERE …": what their sum, taken now, would name
-// "카드결제 추가" (cardsApart). Not the invoice's own row.
-QString cardEnteringSql(const QString& alias);
+// "카드결제 추가" (cardsApart). Not the invoice's own row. With was (the row
+// before an update): only those into whose period it brings a card payment,
+// not one it stays in (cardStaysSql).
+QString cardEnteringSql(const QString& alias, const QString& was = {});
 
 }  // namespace vimbo::slips

@@ -244,19 +244,44 @@ QString raise(const QString& key) {
 }
 
 // The refusal of a card payment's write: which slip, the invoice (its key in
-// HOLDER, its date in HOLDER_DATE), what is refused and the write.
-QString raiseCard(const QString& key, const char* words, const char* write) {
+// HOLDER, its date in HOLDER_DATE), what is refused (words, an SQL
+// expression) and the write (kCardWrite…, an SQL expression).
+QString raiseCard(const QString& key, const QString& words, const QString& write) {
     return QStringLiteral(
                "BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', '%1') IS NOT NULL) THEN EXCEPTION "
-               "%2; EXCEPTION %3 USING (%4, HOLDER_DATE, '%5', HOLDER, '%6'); END")
+               "%2; EXCEPTION %3 USING (%4, HOLDER_DATE, %5, HOLDER, %6); END")
         .arg(kPathVariable, QLatin1String(db::kOldProgramException),
-             QLatin1String(db::kCardSlipException), key, QString::fromUtf8(words),
-             QLatin1String(write));
+             QLatin1String(db::kCardSlipException), key, words, write);
+}
+
+QString literal(const char* utf8) {
+    return QLatin1Char('\'') + QString::fromUtf8(utf8) + QLatin1Char('\'');
+}
+
+// What brought the card payment under NEW into the invoice's period (CARD_P),
+// OLD being the row before the update: a header still being written is a new
+// slip; then another customer, another day, a card amount where there was
+// none, or a raise.
+QString cardEntryKind() {
+    const QString inPeriod = cardPeriodDaysSql(
+        QStringLiteral("OLD"), QStringLiteral("CARD_P.SG_FROM"), QStringLiteral("CARD_P.SG_TO"));
+    return QStringLiteral(
+               "TRIM(CASE WHEN COALESCE(OLD.PANMAENAME, '') = '%1' THEN '%2' WHEN %9 IS DISTINCT "
+               "FROM %10 THEN '%3' WHEN %4 THEN (CASE WHEN %5 = 0 THEN '%6' ELSE '%7' END) ELSE "
+               "'%8' END)")
+        .arg(Slip_Writing_Mark, QLatin1String(db::kCardWriteEnter),
+             QLatin1String(db::kCardWriteCustomer), inPeriod, cardAmountSql(QStringLiteral("OLD")),
+             QLatin1String(db::kCardWriteOnSlip), QLatin1String(db::kCardWriteRaise),
+             QLatin1String(db::kCardWriteDate), cardCustomerSql(QStringLiteral("OLD")))
+        .arg(cardCustomerSql(QStringLiteral("NEW")));
 }
 
 // The card payments of the invoices that stand over them: one the slip held
 // (OLD) keeps its customer, date and amount, and stays; none comes into such
-// an invoice's customer and period (NEW), inserted, moved or typed.
+// an invoice's customer and period (NEW), inserted, moved, typed or raised. A
+// card payment of the period the invoice did not take off (one an earlier
+// release let in) may be lowered, zeroed or moved within the period: nothing
+// comes in.
 QString cardGuard(bool cards) {
     if (!cards) return {};
     // The date as "YYYY-MM-DD" (a dialect 1 date is cast as "31-MAY-2024").
@@ -270,9 +295,26 @@ QString cardGuard(bool cards) {
     const QString holder =
         QStringLiteral(
             "SELECT FIRST 1 CARD_I.PANMAE_TOP_COUNT, COALESCE(%2 || '-' || %3 || '-' "
-            "|| %4, '-') %1 ORDER BY CARD_I.PANMAEDATE, CARD_I.PANMAE_TOP_COUNT INTO "
-            ":HOLDER, :HOLDER_DATE")
+            "|| %4, '-')%5 %1 ORDER BY CARD_I.PANMAEDATE, CARD_I.PANMAE_TOP_COUNT INTO "
+            ":HOLDER, :HOLDER_DATE%6")
             .arg(QStringLiteral("%1"), part("YEAR"), part("MONTH"), part("DAY"));
+    const QString plain = holder.arg(QStringLiteral("%1"), QString(), QString());
+    const QString kinded = holder.arg(QStringLiteral("%1"), QStringLiteral(", ") + cardEntryKind(),
+                                      QStringLiteral(", :CARD_WRITE"));
+    // What the database's own text says is refused, by the write.
+    const QString words =
+        QStringLiteral(
+            "TRIM(CASE CARD_WRITE WHEN '%1' THEN %2 WHEN '%3' THEN %4 WHEN '%5' THEN %6 "
+            "WHEN '%7' THEN %8 ELSE %9 END)")
+            .arg(QLatin1String(db::kCardWriteOnSlip), literal("그 기간의 전표에 카드결제를 넣을"),
+                 QLatin1String(db::kCardWriteRaise), literal("그 기간의 카드결제를 늘릴"),
+                 QLatin1String(db::kCardWriteDate), literal("카드결제 전표를 그 기간으로 옮길"),
+                 QLatin1String(db::kCardWriteCustomer),
+                 literal("다른 거래처의 카드결제 전표를 그 기간으로 옮겨올"))
+            .arg(literal("그 기간에 카드결제를 넣을"));
+    const auto quoted = [](const char* word) {
+        return QStringLiteral("'%1'").arg(QLatin1String(word));
+    };
     // clang-format off
     return QStringLiteral(
                "  IF (CARD_BOUND = 1) THEN\n"
@@ -281,17 +323,23 @@ QString cardGuard(bool cards) {
                "      FOR %1 DO\n"
                "        IF (DELETING) THEN %2\n"
                "        ELSE %3\n"
-               "    IF (NOT DELETING) THEN\n"
+               "    IF (INSERTING) THEN\n"
                "      FOR %4 DO %5\n"
+               "    IF (UPDATING) THEN\n"
+               "      FOR %6 DO %7\n"
                "  END\n")
-        .arg(holder.arg(cardHoldersSql(QStringLiteral("OLD"))),
-             raiseCard(QStringLiteral("OLD.PANMAE_TOP_COUNT"), "전표를 삭제할",
-                       db::kCardWriteDelete),
+        .arg(plain.arg(cardHoldersSql(QStringLiteral("OLD"))),
+             raiseCard(QStringLiteral("OLD.PANMAE_TOP_COUNT"), literal("전표를 삭제할"),
+                       quoted(db::kCardWriteDelete)),
              raiseCard(QStringLiteral("OLD.PANMAE_TOP_COUNT"),
-                       "전표의 거래처, 날짜와 카드결제 금액을 바꿀", db::kCardWriteChange),
-             holder.arg(cardEnteringSql(QStringLiteral("NEW"))),
-             raiseCard(QStringLiteral("NEW.PANMAE_TOP_COUNT"),
-                       "그 기간에 카드결제를 넣거나 옮길", db::kCardWriteEnter));
+                       literal("전표의 거래처, 날짜와 카드결제 금액을 바꿀"),
+                       quoted(db::kCardWriteChange)),
+             plain.arg(cardEnteringSql(QStringLiteral("NEW"))),
+             raiseCard(QStringLiteral("NEW.PANMAE_TOP_COUNT"), literal("그 기간에 카드결제를 넣을"),
+                       quoted(db::kCardWriteEnter)),
+             kinded.arg(cardEnteringSql(QStringLiteral("NEW"), QStringLiteral("OLD"))),
+             raiseCard(QStringLiteral("NEW.PANMAE_TOP_COUNT"), words,
+                       QStringLiteral("CARD_WRITE")));
     // clang-format on
 }
 
@@ -689,6 +737,7 @@ QStringList invoiceGuardDdl(db::Connection& conn) {
                        "DECLARE VARIABLE CARD_BOUND SMALLINT = 1;\n"
                        "DECLARE VARIABLE HOLDER INTEGER;\n"
                        "DECLARE VARIABLE HOLDER_DATE VARCHAR(10);\n"
+                       "DECLARE VARIABLE CARD_WRITE VARCHAR(10);\n"
                        "BEGIN\n"
                        "  IF (INSERTING) THEN\n"
                        "  BEGIN\n"

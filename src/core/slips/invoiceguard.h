@@ -17,8 +17,11 @@
 //     its delete, while a standing invoice took its card payment off its sums
 //     (cardsoff.h, cardHeldSql); and a slip inserted with a card payment, or
 //     updated in those columns, that brings a card payment into such an
-//     invoice's customer and period (cardEnteringSql). These raise
-//     db::kCardSlipException, which carries the invoice and the write.
+//     invoice's customer and period (cardEnteringSql): a new one, one moved
+//     in, a card amount typed, a raise. A card payment of the period the
+//     invoice did not take off may be lowered or moved within the period
+//     (cardStaysSql). These raise db::kCardSlipException, which carries the
+//     invoice and the write.
 // An update that changes no bound column passes without reading anything, so
 // the balance walk, the first-in-first-out cost pass and the copies of
 // customer and product names go over held slips as before. The refusal

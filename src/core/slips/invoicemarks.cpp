@@ -8,6 +8,7 @@
 #include "core/db/fbconnection.h"
 #include "core/db/heldslipwrite.h"
 #include "core/db/txrunner.h"
+#include "core/displayformat.h"
 #include "core/error.h"
 #include "core/money/balance.h"
 #include "core/money/detail.h"
@@ -240,9 +241,10 @@ std::optional<InvoiceHold> cardInvoiceHold(db::Connection& conn, db::Transaction
     static const QString sql =
         QStringLiteral(
             "SELECT CARD_I.JUNPU_GUBUN, CARD_I.PANMAEDATE, CARD_I.TOP_SG_SERIALNUM, "
-            "CARD_I.TOP_SG_SEND_STATE, CARD_P.SG_FROM, CARD_P.SG_TO FROM PANMAETOP CARD_I JOIN "
-            "TOP_SG_CARDS_OFF CARD_P ON CARD_P.SG_INVOICE = CARD_I.PANMAE_TOP_COUNT WHERE "
-            "CARD_I.PANMAE_TOP_COUNT = ? AND %1")
+            "CARD_I.TOP_SG_SEND_STATE, CARD_P.SG_FROM, CARD_P.SG_TO, G.GOGAEKNAME FROM "
+            "PANMAETOP CARD_I JOIN TOP_SG_CARDS_OFF CARD_P ON CARD_P.SG_INVOICE = "
+            "CARD_I.PANMAE_TOP_COUNT LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = CARD_P.SG_GOGAEKCOUNT "
+            "WHERE CARD_I.PANMAE_TOP_COUNT = ? AND %1")
             .arg(slips::standingCardInvoiceSql(QStringLiteral("CARD_I")));
     const db::QueryResult r = conn.select(sql, {invoiceKey}, &tr);
     if (r.rows.empty()) return std::nullopt;
@@ -257,6 +259,7 @@ std::optional<InvoiceHold> cardInvoiceHold(db::Connection& conn, db::Transaction
     hold.sendState = text(row[3]).trimmed();
     hold.cardsFrom = row[4].toDateTime().date();
     hold.cardsTo = row[5].toDateTime().date();
+    hold.cardsCustomer = text(row[6]).trimmed();
     return hold;
 }
 
@@ -293,28 +296,75 @@ QString cardInvoiceNamed(const InvoiceHold& hold) {
 
 }  // namespace
 
+namespace {
+
+// "거래처 갑상사의 " as far as the name is known.
+QString cardCustomerOf(const InvoiceHold& hold) {
+    return hold.cardsCustomer.isEmpty() ? QStringLiteral("이 거래처의 ")
+                                        : QStringLiteral("거래처 %1의 ").arg(hold.cardsCustomer);
+}
+
+QString dayOf(const QDate& d) {
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-");
+}
+
+}  // namespace
+
 QString cardHoldMessage(const InvoiceHold& hold, bool deleting) {
     return QStringLiteral(
-               "[ 세금계산서 카드결제 전표 ] 이 전표의 카드결제 금액은 %1에서 빼고 발행한 "
+               "[ 세금계산서 카드결제 전표 ] 이 전표의 카드결제 금액은 %1%2에서 빼고 발행한 "
                "금액입니다(카드수금액 제외 집계).\r")
-               .arg(cardInvoiceNamed(hold)) +
+               .arg(cardCustomerOf(hold), cardInvoiceNamed(hold)) +
            (deleting ? QStringLiteral("전표를 삭제하지 않았습니다. 삭제하려면 ")
                      : QStringLiteral("전표의 거래처, 날짜와 카드결제 금액은 바꾸거나 지우지 "
                                       "않았습니다. 고치거나 삭제하려면 ")) +
            cardTakeBack(hold);
 }
 
-QString cardEntryMessage(const InvoiceHold& hold) {
-    const auto day = [](const QDate& d) {
-        return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-");
-    };
-    return QStringLiteral(
-               "[ 세금계산서 카드결제 전표 ] %1는 이 거래처의 %2 ~ %3 카드결제를 빼고 발행한 "
-               "계산서입니다(카드수금액 제외 집계).\r그 계산서가 있는 동안 이 기간에는 카드결제를 "
-               "넣거나 옮기지 않습니다. 이 카드결제는 저장하지 않았습니다.\r다른 날짜로 "
-               "저장하시거나, 이 기간에 넣으려면 ")
-               .arg(cardInvoiceNamed(hold), day(hold.cardsFrom), day(hold.cardsTo)) +
-           cardTakeBack(hold);
+QString cardEntryMessage(const InvoiceHold& hold, const CardEntry& entry) {
+    const QString head =
+        QStringLiteral(
+            "[ 세금계산서 카드결제 전표 ] %1는 %2%3 ~ %4 카드결제를 빼고 발행한 "
+            "계산서입니다(카드수금액 제외 집계). 그 계산서가 있는 동안 이 기간에는 카드결제가 "
+            "새로 들어오거나 늘어나지 않습니다.\r")
+            .arg(cardInvoiceNamed(hold), cardCustomerOf(hold), dayOf(hold.cardsFrom),
+                 dayOf(hold.cardsTo));
+    QString what;
+    switch (entry.write) {
+        case db::CardWrite::OnSlip:
+            what = QStringLiteral(
+                       "이 전표(전표일자 %1)에 카드결제 금액을 넣지 않았습니다.\r이 전표는 "
+                       "카드결제 금액 없이 저장할 수 있습니다. 이 전표에 카드결제를 넣으려면 ")
+                       .arg(dayOf(entry.date));
+            break;
+        case db::CardWrite::Raise:
+            what =
+                QStringLiteral(
+                    "이 전표(전표일자 %1)의 카드결제를 지금 금액 %2원보다 늘리지 "
+                    "않았습니다.\r이 기간 안에서는 카드결제를 줄이거나 지우거나 날짜를 "
+                    "옮기는 것만 저장됩니다. 늘리려면 ")
+                    .arg(dayOf(entry.date), fmt::formatFloat(entry.cards, QStringLiteral("#,##0")));
+            break;
+        case db::CardWrite::MoveDate:
+            what = QStringLiteral(
+                       "이 카드결제 전표(전표일자 %1)를 그 기간의 날짜로 옮기지 않았습니다.\r"
+                       "날짜는 그 기간 밖으로 하시거나, 이 기간으로 옮기려면 ")
+                       .arg(dayOf(entry.date));
+            break;
+        case db::CardWrite::MoveCustomer:
+            what = QStringLiteral(
+                       "이 카드결제 전표(거래처 %1)를 %2그 기간으로 옮기지 않았습니다.\r"
+                       "거래처는 %1 그대로 두시거나, 옮기려면 ")
+                       .arg(entry.customer.isEmpty() ? QStringLiteral("-") : entry.customer,
+                            cardCustomerOf(hold));
+            break;
+        default:
+            what = QStringLiteral(
+                "이 카드결제는 저장하지 않았습니다.\r카드결제는 그 기간 밖의 날짜로 "
+                "저장하시거나, 이 기간에 넣으려면 ");
+            break;
+    }
+    return head + what + cardTakeBack(hold);
 }
 
 QString invoiceRowHoldMessage(const InvoiceHold& hold) {
@@ -352,21 +402,33 @@ QString invoiceHoldMessage(const InvoiceHold& hold) {
 
 namespace {
 
+// A card payment's refusal in the words of the write it refused: the invoice
+// with its customer and period, and the slip as it stands (the failed write
+// left it as it was; a new slip is not there).
+QString describeCardRefusal(db::Connection& conn, db::Transaction& tr, const db::HeldSlipError& e) {
+    const std::optional<InvoiceHold> cards = cardInvoiceHold(conn, tr, e.cardInvoiceKey());
+    if (!cards) return e.userMessage();
+    if (e.cardWrite() == db::CardWrite::Change || e.cardWrite() == db::CardWrite::Delete)
+        return cardHoldMessage(*cards, e.cardWrite() == db::CardWrite::Delete);
+    CardEntry entry;
+    const db::QueryResult slip = conn.select(
+        QStringLiteral("SELECT T.PANMAEDATE, T.NCACHE, G.GOGAEKNAME FROM PANMAETOP T LEFT JOIN "
+                       "GOGAEK G ON G.GOGAEKCOUNT = T.GOGAEKCOUNT WHERE T.PANMAE_TOP_COUNT = ?"),
+        {e.slipKey()}, &tr);
+    // A write of a slip that is not there was its insert.
+    if (!slip.rows.empty()) {
+        entry.write = e.cardWrite();
+        entry.date = slip.rows[0][0].toDateTime().date();
+        entry.cards = slip.rows[0][1].isNull() ? 0.0 : slip.rows[0][1].toDouble();
+        entry.customer = text(slip.rows[0][2]).trimmed();
+    }
+    return cardEntryMessage(*cards, entry);
+}
+
 // What a write the database refused says: the invoice that holds the slip,
 // or that took the card payments of its customer and period off.
 QString describeHeldSlip(db::Connection& conn, db::Transaction& tr, const db::HeldSlipError& e) {
-    if (e.cardInvoiceKey() != 0) {
-        const std::optional<InvoiceHold> cards = cardInvoiceHold(conn, tr, e.cardInvoiceKey());
-        if (!cards) return e.userMessage();
-        switch (e.cardWrite()) {
-            case db::CardWrite::Change:
-                return cardHoldMessage(*cards, false);
-            case db::CardWrite::Delete:
-                return cardHoldMessage(*cards, true);
-            case db::CardWrite::Enter:
-                return cardEntryMessage(*cards);
-        }
-    }
+    if (e.cardInvoiceKey() != 0) return describeCardRefusal(conn, tr, e);
     const int slipKey = e.slipKey();
     if (const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, slipKey))
         return invoiceHoldMessage(*hold);

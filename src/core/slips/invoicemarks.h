@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/db/dberror.h"
+
 namespace vimbo::db {
 class Connection;
 class Transaction;
@@ -112,6 +114,7 @@ struct InvoiceHold {
     // (core/slips/cardsoff.h): the slip's customer, date and card payment.
     bool cards = false;
     QDate cardsFrom, cardsTo;  // the period whose card payments it took off
+    QString cardsCustomer;     // whose card payments: the customer's name
     // Saved by hand ("수동저장"): named as such, never as sent.
     bool manual() const { return serial == kManualInvoiceSerial; }
 };
@@ -144,10 +147,20 @@ std::optional<InvoiceHold> cardInvoiceHold(db::Connection& conn, db::Transaction
 // payment (deleting: of the slip's delete): which invoice took it off and
 // how it is taken back.
 QString cardHoldMessage(const InvoiceHold& hold, bool deleting = false);
-// The refusal of a card payment brought into such an invoice's customer and
-// period (a new one, a slip moved there, a card amount typed): which invoice,
-// its period, and what the clerk may do.
-QString cardEntryMessage(const InvoiceHold& hold);
+// A refused write that brought a card payment into such an invoice's
+// customer and period, and its slip as it stands (the write undone): its day,
+// card payment and customer's name; none when the slip was new.
+struct CardEntry {
+    db::CardWrite write = db::CardWrite::Enter;
+    QDate date;
+    double cards = 0;
+    QString customer;
+};
+// The refusal of that write (a new one, a card amount typed on a slip of the
+// period, a raise, a slip moved in by its date or from another customer):
+// which invoice, whose card payments of which period, and what the clerk can
+// do for that write.
+QString cardEntryMessage(const InvoiceHold& hold, const CardEntry& entry);
 // The refusal of a change or delete of such a row outside its invoice's
 // paths: what it is and how it is taken back (then issued anew); the
 // remarks and item text still save.
