@@ -3,9 +3,10 @@
 // ten lists after it and a type-ahead keystroke among the customers, each
 // measured in the pages it fetches and the transactions it starts, beside
 // the same list with nothing due. Where the program writes what is due
-// between the clerk's actions (money::writeDueWalks), one such step runs
-// before each later list (a quick clerk), and the steps to write everything
-// are counted. Run: QT_QPA_PLATFORM=offscreen ./bench_many_due
+// between the clerk's actions (money::writeDueWalks), its writer is
+// installed as the program installs it and one such step runs before each
+// later list (a quick clerk), and the steps to write everything are
+// counted. Run: QT_QPA_PLATFORM=offscreen ./bench_many_due
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -14,6 +15,9 @@
 
 #include "core/db/dataset.h"
 #include "core/money/balance.h"
+#if __has_include("core/money/duewriter.h")
+#include "core/money/duewriter.h"
+#endif
 #include "customers/customersearch.h"
 #include "support/world.h"
 
@@ -38,6 +42,11 @@ struct Shop : bench::World {
 Shop& shop() {
     bench::app();
     static Shop* w = new Shop;
+#if __has_include("core/money/duewriter.h")
+    // As the program starts; no event loop runs here, so its steps are the
+    // ones each benchmark runs itself.
+    money::installDueWriter();
+#endif
     return *w;
 }
 
@@ -77,10 +86,14 @@ Cost costOf(db::Connection& c, F&& f) {
     return out;
 }
 
-// Writes every walk and reads once more, so nothing is due.
+// Writes every walk, so nothing is due.
 void settle(db::Connection& c) {
     for (int i = 0; i < 400 && !money::customersDue(c).empty(); ++i)
+#if __has_include("core/money/duewriter.h")
+        money::writeDueWalks(c);
+#else
         money::walkShownBalances(c, false);
+#endif
 }
 
 // The first slip of each of the first kDue customers changed by plain SQL.

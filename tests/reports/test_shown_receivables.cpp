@@ -552,66 +552,114 @@ TEST_F(ShownReceivables, ListsFilterAndOrderByTheFigureTheyShow) {
     EXPECT_EQ(perCustomer(receivables(c, april, {}, {}), "TOTALMISUPAY"), listed);
 }
 
-// Many customers due, one of them held by another PC: a list writes the
-// walks of the first few, shows every other's walk computed from what is
-// committed and leaves it due; the program's own writer then writes the rest
-// between the clerk's actions, a step at a time, every list in between
-// showing the whole walks, the held one once it is free.
+// Many customers due, one of them held by another PC. With the program's
+// own writer there, a list writes none of them: it shows every walk computed
+// from what is committed, leaves them due, and a later list shows the same
+// without starting a transaction; the writer then writes them between the
+// clerk's actions, a step at a time. Without it (the engine alone), each list
+// writes the walks of a step's customers, the held one once it is free. Every
+// list in between shows the whole walks, and nothing stays due.
 TEST_F(ShownReceivables, ManyCustomersDueAreShownAtOnceAndWrittenByTheProgramsOwnSteps) {
     db::Connection& c = h.conn();
     const int many = money::kShownWalkStep * 2 + 3;
     auto owed = [](int customer) { return 3.0 * (1000 + customer - 100); };
-    for (int i = 0; i < many; ++i) {
-        const int customer = 100 + i;
-        h.addCustomer(customer, QStringLiteral("상회%1").arg(customer));
-        for (int n = 0; n < 3; ++n)
-            c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                                     "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, MISUPAY) "
-                                     "VALUES (?, ?, 5, '판 매', '거래', ?, ?)"),
-                      {10000 + i * 10 + n, customer, QDate(2024, 5, 10 + n), 1000 + i});
-    }
-    money::DueWriter writer;
-    int told = 0;
-    money::setDueBacklogNotice([&](db::Connection& conn) {
-        ++told;
-        writer.wake(conn);
-    });
     const int heldOne = 102;
     std::unique_ptr<db::Connection> other = h.t.secondConnection();
-    auto held = other->begin();
-    other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK"),
-                  {heldOne}, held.get());
-    EXPECT_EQ(money::walkShownBalances(c), many);
-    EXPECT_EQ(told, 1);
     // The customer list as it reads, after its walks.
     auto listed = [&] {
         return perCustomer(c.select(QStringLiteral("SELECT GOGAEKCOUNT, TOTALMISUPAY FROM GOGAEK")),
                            "TOTALMISUPAY");
     };
-    Shown shown = listed();
-    for (int i = 0; i < many; ++i) {
-        const int customer = 100 + i;
-        SCOPED_TRACE(customer);
-        const bool written = i < money::kShownWalkStep && customer != heldOne;
-        EXPECT_EQ(shown.at(customer), owed(customer));
-        EXPECT_EQ(storedNow(c, customer), written ? owed(customer) : 0);
-        EXPECT_EQ(money::balanceDue(c, customer), !written);
+    for (const bool writerThere : {true, false}) {
+        SCOPED_TRACE(writerThere ? "the program's writer" : "the engine alone");
+        ASSERT_TRUE(money::customersDue(c).empty());
+        for (int i = 0; i < many; ++i) {
+            const int customer = 100 + i;
+            if (writerThere) h.addCustomer(customer, QStringLiteral("상회%1").arg(customer));
+            // The second round's slips come on top of the first's, walked.
+            for (int n = 0; n < 3; ++n)
+                c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                         "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, "
+                                         "MISUPAY) VALUES (?, ?, 5, '판 매', '거래', ?, ?)"),
+                          {(writerThere ? 10000 : 20000) + i * 10 + n, customer,
+                           QDate(2024, 5, 10 + n), 1000 + i});
+        }
+        auto owedNow = [&](int customer) { return owed(customer) * (writerThere ? 1 : 2); };
+        money::DueWriter writer;
+        int told = 0;
+        if (writerThere)
+            money::setDueBacklogNotice([&](db::Connection& conn) {
+                ++told;
+                writer.wake(conn);
+                return true;
+            });
+        auto held = other->begin();
+        other->select(
+            QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK"),
+            {heldOne}, held.get());
+        std::map<int, double> before;
+        for (int i = 0; i < many; ++i) before[100 + i] = storedNow(c, 100 + i);
+        EXPECT_EQ(money::walkShownBalances(c), many);
+        Shown shown = listed();
+        for (int i = 0; i < many; ++i) {
+            const int customer = 100 + i;
+            SCOPED_TRACE(customer);
+            const bool written = !writerThere && i < money::kShownWalkStep && customer != heldOne;
+            EXPECT_EQ(shown.at(customer), owedNow(customer));
+            EXPECT_EQ(storedNow(c, customer), written ? owedNow(customer) : before[customer]);
+            EXPECT_EQ(money::balanceDue(c, customer), !written);
+        }
+        if (writerThere) {
+            EXPECT_EQ(told, 1);
+            // A later list reuses every walk it showed: it starts nothing.
+            const Counters a = countersOf(c), b = countersOf(c);
+            EXPECT_EQ(money::walkShownBalances(c), many);
+            const Counters after = countersOf(c);
+            EXPECT_EQ(after.transactions - b.transactions, b.transactions - a.transactions);
+            EXPECT_EQ(told, 2);
+        }
+        held->rollback();
+        // The writer's steps, each run once the events before it ran, or the
+        // lists' own; a list between any two shows the whole walks.
+        int steps = 0;
+        while ((writerThere ? writer.active() : !money::customersDue(c).empty()) && steps < 20) {
+            if (writerThere)
+                QCoreApplication::processEvents();
+            else
+                money::walkShownBalances(c);
+            ++steps;
+            shown = listed();
+            for (int i = 0; i < many; ++i)
+                EXPECT_EQ(shown.at(100 + i), owedNow(100 + i)) << 100 + i;
+        }
+        // Three steps of ten for 23 customers; the engine alone wrote nine
+        // with its first list (the held one among its ten), two lists more.
+        EXPECT_EQ(steps, writerThere ? 3 : 2);
+        EXPECT_TRUE(money::customersDue(c).empty());
+        EXPECT_TRUE(money::shownCustomers(c).empty());
+        for (int i = 0; i < many; ++i)
+            EXPECT_EQ(storedNow(c, 100 + i), owedNow(100 + i)) << 100 + i;
+        money::setDueBacklogNotice({});
     }
-    held->rollback();
-    // The writer's steps, each run once the events before it ran; a list
-    // between any two shows the whole walks.
-    int steps = 0;
-    while (writer.active() && steps < 20) {
-        QCoreApplication::processEvents();
-        ++steps;
-        shown = listed();
-        for (int i = 0; i < many; ++i) EXPECT_EQ(shown.at(100 + i), owed(100 + i)) << 100 + i;
-    }
-    EXPECT_EQ(steps, 2);
+}
+
+// Marks of a key no customer has are nobody's due; a customer deleted while
+// it was due is passed by the next walk and stays due no longer.
+TEST_F(ShownReceivables, MarksOfNoCustomerAreNotDueForEver) {
+    db::Connection& c = h.conn();
+    ASSERT_TRUE(money::customersDue(c).empty());
+    const int gone = 700, never = 701;
+    h.addCustomer(gone, QStringLiteral("폐업상회"));
+    for (const int customer : {gone, never})
+        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                 "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, MISUPAY) "
+                                 "VALUES (?, ?, 5, '판 매', '거래', '2024-05-20', 500)"),
+                  {40000 + customer, customer});
+    EXPECT_EQ(money::customersDue(c), std::vector<int>{gone});
+    c.execute(QStringLiteral("DELETE FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {gone});
+    money::walkShownBalances(c);
     EXPECT_TRUE(money::customersDue(c).empty());
     EXPECT_TRUE(money::shownCustomers(c).empty());
-    for (int i = 0; i < many; ++i) EXPECT_EQ(storedNow(c, 100 + i), owed(100 + i)) << 100 + i;
-    money::setDueBacklogNotice({});
 }
 
 // Customers another PC holds, shown by their walks: a later list computes

@@ -398,11 +398,13 @@ bool passedMarks(const std::vector<Slip*>& slips) {
 }
 
 // What this program keeps per connection between its walks: the customers
-// whose cleared marks are yet to be collected, and where the next walks that
-// write what is due start among the customers due.
+// whose cleared marks are yet to be collected, where the next walks that
+// write what is due start among the customers due, and which of the keys
+// due were found to be customers'.
 struct DueState {
     std::vector<int> toCollect;
     int writeFrom = 0;
+    std::vector<int> customers;  // in key order
 };
 std::mutex& dueStateLock() {
     static std::mutex m;
@@ -1031,25 +1033,48 @@ bool walkShownBalance(db::Connection& conn, int customerKey) {
 }
 
 namespace {
-// The marks of every customer with something due: per customer and side
-// (0 the slips due, 1 the places left) how many and the newest version.
-// Each side a range of its index (IS NOT NULL would read the whole table, a
-// GROUP BY of the table would walk the index from its NULLs on); keys of
-// customers since deleted are left out.
+// The marks of every key with something due: per key and side (0 the slips
+// due, 1 the places left) how many and the newest version. Each side a range
+// of its index (IS NOT NULL would read the whole table, a GROUP BY of the
+// table would walk the index from its NULLs on).
 const QString kDueMarks = QStringLiteral(
     "SELECT K.GOGAEKCOUNT, K.S, COUNT(*), MAX(K.V) FROM (SELECT D.TOP_WALK_DUE AS GOGAEKCOUNT, 0 "
     "AS S, D.RDB$RECORD_VERSION AS V FROM PANMAETOP D WHERE D.TOP_WALK_DUE >= 0 UNION ALL SELECT "
     "L.GOGAEKCOUNT, 1, L.RDB$RECORD_VERSION FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT >= 0) K "
-    "GROUP BY K.GOGAEKCOUNT, K.S HAVING EXISTS (SELECT 1 FROM GOGAEK G WHERE G.GOGAEKCOUNT = "
-    "K.GOGAEKCOUNT) ORDER BY 1, 2");
+    "GROUP BY K.GOGAEKCOUNT, K.S %1ORDER BY 1, 2");
+// The same, keys of customers since deleted left out.
+const QString kCustomersDueMarks = kDueMarks.arg(
+    QStringLiteral("HAVING EXISTS (SELECT 1 FROM GOGAEK G WHERE G.GOGAEKCOUNT = K.GOGAEKCOUNT) "));
+
+std::map<int, DueStamp> stampsOf(const db::QueryResult& r) {
+    std::map<int, DueStamp> out;
+    for (const db::Row& row : r.rows) out[row[0].toInt()] << row[1] << row[2] << row[3];
+    return out;
+}
 }  // namespace
 
-QString detail::customersDueSql() { return kDueMarks; }
+QString detail::customersDueSql() { return kCustomersDueMarks; }
 
 std::map<int, DueStamp> dueStamps(db::Connection& conn) {
-    std::map<int, DueStamp> out;
-    for (const db::Row& row : readMarks(conn, kDueMarks, {}).rows)
-        out[row[0].toInt()] << row[1] << row[2] << row[3];
+    // Keys of customers since deleted are left out, each looked at once
+    // while it stays due: every list reads the marks, and a look at the
+    // customer of each key due would cost more than they do. The marks are
+    // read with that look only when a key is new among them. A customer
+    // deleted while due stays due until a walk passes its marks, which the
+    // next one does.
+    std::map<int, DueStamp> out = stampsOf(readMarks(conn, kDueMarks.arg(QString()), {}));
+    const std::vector<int> known = withDueState(conn, [](DueState& d) { return d.customers; });
+    for (const auto& [key, stamp] : out)
+        if (!std::binary_search(known.begin(), known.end(), key)) {
+            out = stampsOf(readMarks(conn, kCustomersDueMarks, {}));
+            break;
+        }
+    std::vector<int> keys;
+    for (const auto& [key, stamp] : out) keys.push_back(key);
+    withDueState(conn, [&keys](DueState& d) {
+        d.customers.swap(keys);
+        return 0;
+    });
     return out;
 }
 
@@ -1080,22 +1105,29 @@ std::function<ProgressFn(int)>& shownWalksProgress() {
     static std::function<ProgressFn(int)> open;
     return open;
 }
-std::function<void(db::Connection&)>& dueBacklogNotice() {
-    static std::function<void(db::Connection&)> notice;
+std::function<bool(db::Connection&)>& dueBacklogNotice() {
+    static std::function<bool(db::Connection&)> notice;
     return notice;
 }
+// Tells the program's writer that customers are due on conn: whether it
+// writes them between the clerk's actions.
+bool tellWriter(db::Connection& conn) { return dueBacklogNotice() && dueBacklogNotice()(conn); }
 
 struct DuePass {
-    int walked = 0;   // customers written or shown
-    int written = 0;  // customers whose walk was written
-    int due = 0;      // customers due when the pass began
+    int walked = 0;     // customers written or shown
+    int written = 0;    // customers whose walk was written
+    int due = 0;        // customers due when the pass began
+    bool told = false;  // the program's writer took what is due
 };
 
 // One pass over the customers due: the walks of at most `attempts` of them
 // written, a transaction each, starting where the last pass stopped, so
 // that customers another PC holds never keep the others waiting; with
-// showRest, every other customer's walk shown as for a held one, computed
-// only where its marks changed since it was last computed.
+// showRest (a list's pass), every other customer's walk shown as for a held
+// one, computed only where its marks changed since it was last computed,
+// and more due than `attempts` left whole to the program's writer where it
+// takes them: a list then writes none, so that a backlog costs every list
+// its reuse of the kept walks, not a step of writes each.
 DuePass duePass(db::Connection& conn, int attempts, bool showRest, bool announce,
                 const ProgressFn& callerProgress) {
     DuePass pass;
@@ -1114,7 +1146,11 @@ DuePass duePass(db::Connection& conn, int attempts, bool showRest, bool announce
     const int writeFrom = withDueState(conn, [](DueState& d) { return d.writeFrom; });
     const size_t first =
         size_t(std::lower_bound(keys.begin(), keys.end(), writeFrom) - keys.begin()) % keys.size();
-    const size_t toWrite = std::min(keys.size(), size_t(std::max(attempts, 0)));
+    size_t toWrite = std::min(keys.size(), size_t(std::max(attempts, 0)));
+    if (showRest && toWrite < keys.size() && tellWriter(conn)) {
+        pass.told = true;
+        toWrite = 0;
+    }
     std::vector<bool> writes(keys.size(), false);
     for (size_t i = 0; i < toWrite; ++i) writes[(first + i) % keys.size()] = true;
     const int next = toWrite < keys.size() ? keys[(first + toWrite) % keys.size()] : 0;
@@ -1153,14 +1189,14 @@ void setShownWalksProgress(std::function<ProgressFn(int customers)> open) {
     shownWalksProgress() = std::move(open);
 }
 
-void setDueBacklogNotice(std::function<void(db::Connection&)> notice) {
+void setDueBacklogNotice(std::function<bool(db::Connection&)> notice) {
     dueBacklogNotice() = std::move(notice);
 }
 
 int walkShownBalances(db::Connection& conn, bool announce, const ProgressFn& callerProgress) {
     const DuePass pass = duePass(conn, kShownWalkStep, true, announce, callerProgress);
     // What this list did not write is written between the clerk's actions.
-    if (pass.due > pass.written && dueBacklogNotice()) dueBacklogNotice()(conn);
+    if (pass.due > pass.written && !pass.told) tellWriter(conn);
     return pass.walked;
 }
 

@@ -133,7 +133,9 @@ std::vector<int> customersDue(db::Connection& conn);
 // stopped; every other customer due shown as a held one, its walk computed
 // from what is committed only when its marks changed since it was last
 // computed (shownwalks.h), and its writing left to the writer of what is
-// due (setDueBacklogNotice), the next lists or its next save. With announce,
+// due (setDueBacklogNotice), the next lists or its next save. With more due
+// than kShownWalkStep and the program's writer taking them, the list writes
+// none: it shows them all, and the writer writes them. With announce,
 // each customer whose figures changed is told; a dataset opening runs it
 // without, as it is about to read them anyway. Returns the number of
 // customers due, each written or shown.
@@ -147,10 +149,10 @@ inline constexpr int kShownWalkStep = 10;
 // are still due (those another PC holds stay due until free); written, when
 // given, gets how many were written.
 int writeDueWalks(db::Connection& conn, int atMost = kShownWalkStep, int* written = nullptr);
-// Told, with the connection, when a list left customers due that it did not
-// write: the program then runs writeDueWalks between the clerk's actions
-// until nothing is due (DueWriter). Nothing is told without it.
-void setDueBacklogNotice(std::function<void(db::Connection&)> notice);
+// Told, with the connection, when a list finds more customers due than it
+// writes: true when the program then runs writeDueWalks between the clerk's
+// actions until nothing is due (DueWriter). Nothing is told without it.
+void setDueBacklogNotice(std::function<bool(db::Connection&)> notice);
 // Customers whose cleared marks pile up before a walk that commits anyway
 // collects their index entries (a walk of the daily road adds no commit).
 inline constexpr int kCollectAfter = 32;

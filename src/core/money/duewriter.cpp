@@ -60,10 +60,11 @@ void installDueWriter() {
     if (!writer()) writer() = new DueWriter(qApp);
     setDueBacklogNotice([](db::Connection& conn) {
         DueWriter* w = writer();
-        if (!w) return;
         // Only a connection of the writer's own thread: a connection is
         // used by one thread.
-        if (QThread::currentThread() == w->thread()) w->wake(conn);
+        if (!w || QThread::currentThread() != w->thread()) return false;
+        w->wake(conn);
+        return true;
     });
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-// The program's own writer of what is due: a list that finds customers due
-// writes a few and shows the rest (walkShownBalances); this writes the rest
-// on the main thread between the clerk's actions, a step of kShownWalkStep
-// customers at a time, until nothing is due but what another PC holds. A
-// step never waits (writeDueWalks), so the clerk never waits on it more than
-// one step's walks.
+// The program's own writer of what is due: a list that finds many customers
+// due shows them and leaves their writing here (walkShownBalances); this
+// writes them on the main thread between the clerk's actions, a step of
+// kShownWalkStep customers at a time, until nothing is due but what another
+// PC holds. A step never waits (writeDueWalks), so the clerk never waits on
+// it more than one step's walks.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
