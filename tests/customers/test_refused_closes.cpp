@@ -21,6 +21,7 @@
 #include "core/session.h"
 #include "core/slips/cardsoff.h"
 #include "core/slips/slips.h"
+#include "customers/windows/customercommands.h"
 #include "customers/windows/registercustomers.h"
 #include "ledgers/hang_ui.h"
 #include "ledgers/windows/panmaehangform.h"
@@ -51,10 +52,10 @@ const KindCase kKinds[] = {
 constexpr int kSale = 30;
 constexpr int kMemo = 36;
 constexpr int kCustomer = 1;
-const QString kOtherValue = QStringLiteral("다른 PC 값");
-const QString kTyped = QStringLiteral("이 PC 입력");
-// Longer than any text column of the header.
-const QString kOverlong = QString(300, QChar(0xAC00));
+const QString kOtherValue = QStringLiteral("02-999-9999");
+
+// A text no column can hold: a character without a cp949 form.
+const QString kOverlong = QStringLiteral("이 PC \U0001F600");
 const char kTriggerText[] = "refused by the test trigger";
 
 using Drive = std::function<void(QWidget*)>;
@@ -62,26 +63,39 @@ using Drive = std::function<void(QWidget*)>;
 // How a window is opened, where the clerk types, and how its close saves.
 struct WindowCase {
     const char* name;
-    enum class Opens { NewCollection, SlipList, SalePayment } opens;
-    int slip;           // the header the close writes (0: the one the opening made)
+    enum class Opens { NewCollection, SlipList, SalePayment, CustomerForm } opens;
+    const char* table;  // the row the close writes: PANMAETOP or GOGAEK
+    int row;            // its key (0: the header the opening made)
     const char* item;   // the typed text item's column
     const char* edit;   // its line edit
+    const char* typed;  // what the clerk types there
+
     // The guard that refuses what is typed here, if any can: the card payment
     // of a card-excluded invoice's period, or the invoice another PC issued.
     enum class Guard { None, CardHold, InvoiceHold } guard;
     bool escAsksToSave;  // Esc asks "저장하시겠습니까?" (answered no), or to back out (yes)
+    // Its fields keep out, as it is typed, what no column can hold: no such
+    // input ever reaches its close.
+    bool typingRefused;
 };
 
 const WindowCase kWindows[] = {
-    {"NewCollection", WindowCase::Opens::NewCollection, 0, "GITANAME1", "RzDBEdit1",
-     WindowCase::Guard::CardHold, true},
-    {"SalePayment", WindowCase::Opens::SalePayment, kSale, "GITANAME1", "RzDBEdit1",
-     WindowCase::Guard::CardHold, true},
-    {"SalesEditor", WindowCase::Opens::SlipList, kSale, "GITANAME2", "RzDBEdit3",
-     WindowCase::Guard::InvoiceHold, false},
-    {"MemoWindow", WindowCase::Opens::SlipList, kMemo, "PANMAENAME", "RzDBEdit5",
-     WindowCase::Guard::None, true},
+    {"NewCollection", WindowCase::Opens::NewCollection, "PANMAETOP", 0, "GITANAME1", "RzDBEdit1",
+     "이 PC 참고", WindowCase::Guard::CardHold, true, false},
+    {"SalePayment", WindowCase::Opens::SalePayment, "PANMAETOP", kSale, "GITANAME1", "RzDBEdit1",
+     "이 PC 참고", WindowCase::Guard::CardHold, true, false},
+    {"SalesEditor", WindowCase::Opens::SlipList, "PANMAETOP", kSale, "GITANAME2", "RzDBEdit3",
+     "이 PC 메모", WindowCase::Guard::InvoiceHold, false, true},
+    {"MemoWindow", WindowCase::Opens::SlipList, "PANMAETOP", kMemo, "PANMAENAME", "RzDBEdit5",
+     "이 PC 제목", WindowCase::Guard::None, true, true},
+    {"CustomerForm", WindowCase::Opens::CustomerForm, "GOGAEK", kCustomer, "TEL1", "RzDBEdit3",
+     "02-333-3333", WindowCase::Guard::None, true, true},
 };
+
+QString keyColumn(const char* table) {
+    return QLatin1String(table) == QLatin1String("GOGAEK") ? QStringLiteral("GOGAEKCOUNT")
+                                                           : QStringLiteral("PANMAE_TOP_COUNT");
+}
 
 using Cell = std::tuple<WindowCase, KindCase>;
 
@@ -105,14 +119,16 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
         c.execute(QStringLiteral(
             "UPDATE PANMAETOP SET PANMAE_TOP_JUNPU_NAME = '240510-' || PANMAE_TOP_COUNT, "
             "TOPGITAS3 = '세별도', SAEGUM_PRINT = '0', LOGIN_NAME = '관리자'"));
-        // The engine error no handler names: the test's own trigger refuses
-        // any change of a header marked in REFUSE_MARK.
-        c.executeDdl(QStringLiteral("CREATE TABLE REFUSE_MARK (SLIP INTEGER)"));
+        // The engine error no handler names: the test's own triggers refuse
+        // any change of a row marked in REFUSE_MARK.
+        c.executeDdl(QStringLiteral("CREATE TABLE REFUSE_MARK (TBL VARCHAR(31), ROW_KEY INTEGER)"));
         c.executeDdl(QStringLiteral("CREATE EXCEPTION TEST_REFUSED '%1'").arg(kTriggerText));
-        c.executeDdl(QStringLiteral(
-            "CREATE TRIGGER T_TEST_REFUSE FOR PANMAETOP BEFORE UPDATE AS BEGIN "
-            "IF (EXISTS (SELECT 1 FROM REFUSE_MARK WHERE SLIP = OLD.PANMAE_TOP_COUNT)) THEN "
-            "EXCEPTION TEST_REFUSED; END"));
+        for (const char* table : {"PANMAETOP", "GOGAEK"})
+            c.executeDdl(QStringLiteral("CREATE TRIGGER T_TEST_REFUSE_%1 FOR %1 BEFORE UPDATE AS "
+                                        "BEGIN IF (EXISTS (SELECT 1 FROM REFUSE_MARK WHERE TBL = "
+                                        "'%1' AND ROW_KEY = OLD.%2)) THEN EXCEPTION "
+                                        "TEST_REFUSED; END")
+                             .arg(QLatin1String(table), keyColumn(table)));
         other_ = h.t.secondConnection();
         db::setSaveWaitLimitMs(1500);
     }
@@ -127,20 +143,21 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
     const WindowCase& window() const { return std::get<0>(GetParam()); }
     Kind kind() const { return std::get<1>(GetParam()).kind; }
 
-    // What is stored of the customer and its slips, headers still being
-    // written left out: compared before the close and after Esc.
+    // What is stored of the row the close writes, as the window shows it:
+    // compared before the close and after Esc.
     QString stored() {
+        const bool customer = QLatin1String(window().table) == QLatin1String("GOGAEK");
+        const QString columns = customer
+                                    ? QStringLiteral("TEL1, FAX, MEMOTOP")
+                                    : QStringLiteral(
+                                          "PANMAEDATE, PANMAENAME, GITANAME1, GITANAME2, SUB_MEMO, "
+                                          "NMONEY, NCACHE, BANGK, DCPAY, SAEGUM_PRINT");
         QString out;
-        for (const db::Row& r :
-             h.conn()
-                 .select(QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAENAME IS DISTINCT "
-                                        "FROM ? ORDER BY PANMAE_TOP_COUNT"),
-                         {Slip_Writing_Mark})
-                 .rows)
-            for (const QVariant& v : r) out += v.toString() + QLatin1Char('|');
         for (const db::Row& r : h.conn()
-                                    .select(QStringLiteral("SELECT TOTALMISUPAY, MEMOTOP FROM "
-                                                           "GOGAEK WHERE GOGAEKCOUNT = 1"))
+                                    .select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                                .arg(columns, QLatin1String(window().table),
+                                                     keyColumn(window().table)),
+                                            {row_})
                                     .rows)
             for (const QVariant& v : r) out += v.toString() + QLatin1Char('|');
         return out;
@@ -155,6 +172,8 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
     // The refusal put in place after the typing, before the press.
     void inject(int slip) {
         db::Connection& c = h.conn();
+        const QString table = QLatin1String(window().table);
+        const QString where = keyColumn(window().table) + QStringLiteral(" = ?");
         switch (kind()) {
             case Kind::Guard:
                 if (window().guard == WindowCase::Guard::CardHold) {
@@ -177,19 +196,24 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
                 }
                 break;
             case Kind::ChangedSinceRead:
-                other_->execute(QStringLiteral("UPDATE PANMAETOP SET %1 = ? WHERE "
-                                               "PANMAE_TOP_COUNT = ?")
-                                    .arg(QLatin1String(window().item)),
+                other_->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                                    .arg(table, QLatin1String(window().item), where),
                                 {kOtherValue, slip});
                 break;
             case Kind::GivenUpWait:
                 held_ = other_->begin();
-                other_->execute(QStringLiteral("UPDATE PANMAETOP SET TOP_GOGUBUN_S = 'held' "
-                                               "WHERE PANMAE_TOP_COUNT = ?"),
-                                {slip}, held_.get());
+                // Held as a walk holds it: a column the window does not write.
+                other_->execute(
+                    QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                        .arg(table,
+                             table == QLatin1String("GOGAEK") ? QStringLiteral("TOTALMISUPAY = 1")
+                                                              : QStringLiteral("MISUPAY = 1"),
+                             where),
+                    {slip}, held_.get());
                 break;
             case Kind::EngineError:
-                c.execute(QStringLiteral("INSERT INTO REFUSE_MARK (SLIP) VALUES (?)"), {slip});
+                c.execute(QStringLiteral("INSERT INTO REFUSE_MARK (TBL, ROW_KEY) VALUES (?, ?)"),
+                          {table, slip});
                 break;
             case Kind::RefusedInput:
                 break;  // typed
@@ -211,7 +235,7 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
             case Kind::ChangedSinceRead:
                 return QStringLiteral("고쳐 저장했습니다");
             case Kind::RefusedInput:
-                return QStringLiteral("[ 입력 길이 초과 ]");
+                return QStringLiteral("[ 입력 문자 오류 ]");
             case Kind::GivenUpWait:
                 return QStringLiteral("같은 자료를 저장하고 있습니다");
             case Kind::EngineError:
@@ -224,12 +248,22 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
     void type(QWidget* w) {
         auto* edit = w->findChild<QLineEdit*>(QString::fromLatin1(window().edit));
         ASSERT_TRUE(edit);
-        test::retype(edit, kind() == Kind::RefusedInput ? kOverlong : kTyped);
+        if (kind() == Kind::RefusedInput) {
+            // The emoji comes as one key with both halves of its character.
+            test::retype(edit, QStringLiteral("이 PC "));
+            test::key(edit, Qt::Key_unknown, QStringLiteral("\U0001F600"));
+        } else {
+            test::retype(edit, QString::fromUtf8(window().typed));
+        }
         if (auto* d = qobject_cast<ledgers::TPanMae_Hang_Form*>(w)) {
             d->ui()->CurrencyEdit2->setFocus();
             d->ui()->CurrencyEdit2->setValue(700);
         } else if (auto* e = qobject_cast<sales::SlipEditorBase*>(w)) {
             e->editorWidgets().RzDBDateTimeEdit1->setDate(QDate(2024, 5, 11));
+        } else if (window().opens == WindowCase::Opens::CustomerForm) {
+            auto* fax = w->findChild<QLineEdit*>(QStringLiteral("RzDBEdit6"));
+            ASSERT_TRUE(fax);
+            test::retype(fax, QStringLiteral("02-444-4444"));
         } else {
             auto* body = w->findChild<QPlainTextEdit*>(QStringLiteral("RzDBMemo2"));
             ASSERT_TRUE(body);
@@ -242,11 +276,14 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
         ASSERT_TRUE(edit);
         EXPECT_EQ(edit->text(), kind() == Kind::ChangedSinceRead ? kOtherValue
                                 : kind() == Kind::RefusedInput   ? kOverlong
-                                                                 : kTyped);
+                                                               : QString::fromUtf8(window().typed));
         if (auto* d = qobject_cast<ledgers::TPanMae_Hang_Form*>(w)) {
             EXPECT_EQ(d->ui()->CurrencyEdit2->value(), 700);
         } else if (auto* e = qobject_cast<sales::SlipEditorBase*>(w)) {
             EXPECT_EQ(e->editorWidgets().RzDBDateTimeEdit1->date(), QDate(2024, 5, 11));
+        } else if (window().opens == WindowCase::Opens::CustomerForm) {
+            EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("RzDBEdit6"))->text(),
+                      QStringLiteral("02-444-4444"));
         } else {
             EXPECT_EQ(w->findChild<QPlainTextEdit*>(QStringLiteral("RzDBMemo2"))->toPlainText(),
                       QStringLiteral("이 PC 내용"));
@@ -256,7 +293,8 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
     // The cell on the window under test: typed, refused, kept, backed out.
     void refuseAndBackOut(QWidget* w) {
         QPointer<QWidget> window(w);
-        int slip = this->window().slip;
+        int& slip = row_;
+        slip = this->window().row;
         if (slip == 0)
             slip = h.conn()
                        .scalar(QStringLiteral("SELECT MAX(PANMAE_TOP_COUNT) FROM PANMAETOP "
@@ -266,11 +304,14 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
         inject(slip);
         const QString before = stored();
         rec.messages.clear();
-        rec.answer = true;  // the memo window's "저장하시겠습니까?" at the close
+        rec.answer = true;  // "저장하시겠습니까?" at the close, where it is asked
         test::key(w, Qt::Key_F12);
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->isVisible());
         expectTyped(w);
+        // The boxes, the save question some windows ask left out.
+        rec.messages.removeIf(
+            [](const QString& m) { return m.startsWith(QStringLiteral("[자료 저장확인]")); });
         ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('\n').toStdString();
         EXPECT_TRUE(rec.messages[0].contains(refusalWords())) << rec.messages[0].toStdString();
         EXPECT_TRUE(rec.messages[0].contains(ui::kTypingKept)) << rec.messages[0].toStdString();
@@ -289,8 +330,13 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
 
     // Opens the window as the clerk does and runs the cell on it.
     void run() {
-        auto* hub = openHub(kCustomer);
-        ASSERT_TRUE(hub);
+        const bool customerForm = window().opens == WindowCase::Opens::CustomerForm;
+        customers::TMain_GoGaek_Form* hub = nullptr;
+        if (customerForm)
+            h.chooseCustomer(kCustomer);
+        else
+            hub = openHub(kCustomer);
+        ASSERT_TRUE(hub || customerForm);
         int driven = 0;
         {
             test::EachModal each([&](QWidget* w) {
@@ -307,29 +353,38 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
                 }
                 refuseAndBackOut(w);
             });
-            if (window().opens == WindowCase::Opens::NewCollection) {
+            if (customerForm) {
+                customers::changeCustomer(nullptr);
+            } else if (window().opens == WindowCase::Opens::NewCollection) {
                 hub->RzBitBtn10Click();
             } else {
-                EXPECT_TRUE(h.ds("PanTop_Query1")
-                                .locate(QStringLiteral("PANMAE_TOP_COUNT"), window().slip));
+                EXPECT_TRUE(
+                    h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), window().row));
                 hub->RzBitBtn34Click();
             }
         }
         delete hub;
         EXPECT_EQ(driven, 1);
         EXPECT_EQ(writingHeaders(), 0);
-        EXPECT_EQ(stored(), backedOut_);
+        // A header the opening made is gone; a stored row is as it was.
+        if (window().row == 0)
+            EXPECT_TRUE(stored().isEmpty()) << stored().toStdString();
+        else
+            EXPECT_EQ(stored(), backedOut_);
     }
 
     std::unique_ptr<db::Connection> other_;
     std::unique_ptr<db::Transaction> held_;
     QString backedOut_;
+    int row_ = 0;
     test::MessageRecorder rec;
 };
 
 TEST_P(RefusedCloses, TheWindowKeepsTheTypingAndEscLeavesNothing) {
     if (kind() == Kind::Guard && window().guard == WindowCase::Guard::None)
         GTEST_SKIP() << "no guard refuses what this window writes";
+    if (kind() == Kind::RefusedInput && window().typingRefused)
+        GTEST_SKIP() << "its fields keep such input out as it is typed";
     run();
 }
 

@@ -233,6 +233,10 @@ TEST_F(Collection, AHeaderLeftUnderAWalkGoesWithTheNextCloseOnceTheWalkEnds) {
     addHeader(703, 3, writing);  // this PC's next new collection, backed out
     addHeader(704, 5, QStringLiteral("거래"));
     addHeader(705, 3, writing);  // left, then given an amount (an older program's close)
+    // As the customer window writes them: no amount.
+    h.conn().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET PANMAEPAY = NULL WHERE PANMAE_TOP_COUNT BETWEEN 700 AND 705 AND "
+        "PANMAE_TOP_COUNT <> 704"));
     std::unique_ptr<db::Connection> other = h.t.secondConnection();
     auto walk = other->begin();
     other->execute(QStringLiteral("UPDATE PANMAETOP SET TOP_PANMAE_MISU_PAY = 0 WHERE "
@@ -257,8 +261,7 @@ TEST_F(Collection, AHeaderLeftUnderAWalkGoesWithTheNextCloseOnceTheWalkEnds) {
                    {}, walk2.get());
     col::discard(h.conn(), 705, Mode::StandAlone);
     walk2->rollback();
-    other->execute(
-        QStringLiteral("UPDATE PANMAETOP SET NMONEY = 50 WHERE PANMAE_TOP_COUNT = 705"));
+    other->execute(QStringLiteral("UPDATE PANMAETOP SET NMONEY = 50 WHERE PANMAE_TOP_COUNT = 705"));
     col::close(h.conn(), in(704, Mode::Settlement, {200, 0, 0, 0}));
     EXPECT_EQ(top(705, "NMONEY").toDouble(), 50);
 }
