@@ -99,9 +99,16 @@ QString keyColumn(const char* table) {
 
 using Cell = std::tuple<WindowCase, KindCase>;
 
+void PrintTo(const WindowCase& w, std::ostream* os) { *os << w.name; }
+void PrintTo(const KindCase& k, std::ostream* os) { *os << k.name; }
+
 class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<Cell> {
   protected:
     void SetUp() override {
+        if (kind() == Kind::Guard && window().guard == WindowCase::Guard::None)
+            GTEST_SKIP() << "no guard refuses what this window writes";
+        if (kind() == Kind::RefusedInput && window().typingRefused)
+            GTEST_SKIP() << "its fields keep such input out as it is typed";
         test::SalesDb::SetUp();
         customers::registerCustomerWindows();
         ledgers::registerLedgerWindows();
@@ -381,10 +388,7 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
 };
 
 TEST_P(RefusedCloses, TheWindowKeepsTheTypingAndEscLeavesNothing) {
-    if (kind() == Kind::Guard && window().guard == WindowCase::Guard::None)
-        GTEST_SKIP() << "no guard refuses what this window writes";
-    if (kind() == Kind::RefusedInput && window().typingRefused)
-        GTEST_SKIP() << "its fields keep such input out as it is typed";
+    
     run();
 }
 
