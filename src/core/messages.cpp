@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "core/db/sinceread.h"
 #include "core/error.h"
 
 namespace vimbo::ui {
@@ -201,7 +202,12 @@ bool keepsWindowAfterFailedSave(const std::exception& e) {
         qWarning("told already: %s", e.what());
         return false;
     }
-    const auto* own = dynamic_cast<const Error*>(&e);
+        const auto* own = dynamic_cast<const Error*>(&e);
+    if (dynamic_cast<const db::RowGoneError*>(&e)) {
+        // Nothing is left to save again: told, and the window goes.
+        showUnlessTold(false, own->userMessage(), nullptr, Icon::Warning);
+        return false;
+    }
     QString text = own && !own->userMessage().isEmpty()
                        ? own->userMessage()
                        : generalError() + QStringLiteral("\r\r") + QString::fromUtf8(e.what());

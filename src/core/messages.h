@@ -69,7 +69,8 @@ inline const QString kMendOrBackOut =
     QStringLiteral("고치신 뒤 다시 저장하시거나, 저장하지 않으려면 Esc로 닫으십시오.");
 // The one rule for a save that failed at a window's close (or at a save
 // pressed in a window that stays): a lost connection keeps its own (one box,
-// the program ends) and the window may go; any other failure, whatever its
+// the program ends) and the window may go, as after a row another PC deleted
+// (its box names what was deleted: nothing is left to save); any other failure, whatever its
 // kind (a guard's refusal, a value another PC changed, input the row cannot
 // hold, a wait given up, an engine error no handler names), rolled back and
 // wrote nothing, so the window stays with everything typed. The box says what
