@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "core/db/sinceread.h"
 #include "core/error.h"
 
 namespace vimbo::ui {
@@ -94,9 +95,16 @@ bool askYesNo(const QString& text, const QString& title, Icon icon) {
     return false;
 }
 
-QString errorMessage(const std::exception_ptr& error) {
+namespace {
+const QString& generalError() {
     static const QString general = QStringLiteral(
         "[ 처리 오류 ]\r\r작업을 마치지 못했습니다. 저장되지 않은 내용은 반영되지 않았습니다.");
+    return general;
+}
+}  // namespace
+
+QString errorMessage(const std::exception_ptr& error) {
+    const QString& general = generalError();
     try {
         if (error) std::rethrow_exception(error);
     } catch (const Error& e) {
@@ -187,6 +195,26 @@ void showError(const std::exception& e, const QString& caption, Icon icon) {
 void showSaveGivenUp(const std::exception& e) {
     showUnlessTold(toldAlready(e), userText(e) + QStringLiteral("\r\r") + kTypingKept, nullptr,
                    Icon::Warning);
+}
+
+bool keepsWindowAfterFailedSave(const std::exception& e) {
+    if (toldAlready(e)) {
+        qWarning("told already: %s", e.what());
+        return false;
+    }
+        const auto* own = dynamic_cast<const Error*>(&e);
+    if (dynamic_cast<const db::RowGoneError*>(&e)) {
+        // Nothing is left to save again: told, and the window goes.
+        showUnlessTold(false, own->userMessage(), nullptr, Icon::Warning);
+        return false;
+    }
+    QString text = own && !own->userMessage().isEmpty()
+                       ? own->userMessage()
+                       : generalError() + QStringLiteral("\r\r") + QString::fromUtf8(e.what());
+    if (!text.contains(kTypingKept)) text += QStringLiteral("\r\r") + kTypingKept;
+    text += QLatin1Char(' ') + kMendOrBackOut;
+    showUnlessTold(false, text, nullptr, Icon::Warning);
+    return true;
 }
 
 void showStartFailure(const QString& sentence, const QString& target) {

@@ -64,6 +64,23 @@ void showCurrentErrorAs(const QString& text, const QString& caption, Icon icon);
 // typing is kept.
 void showSaveGivenUp(const std::exception& e);
 inline const QString kTypingKept = QStringLiteral("입력하신 내용은 이 창에 그대로 있습니다.");
+// What the clerk can do in a window kept open over a refused save.
+inline const QString kMendOrBackOut =
+    QStringLiteral("고치신 뒤 다시 저장하시거나, 저장하지 않으려면 Esc로 닫으십시오.");
+// The one rule for a save that failed at a window's close (or at a save
+// pressed in a window that stays): a lost connection keeps its own (one box,
+// the program ends) and the window may go, as after a row another PC deleted
+// (its box names what was deleted: nothing is left to save); any other failure, whatever its
+// kind (a guard's refusal, a value another PC changed, input the row cannot
+// hold, a wait given up, an engine error no handler names), rolled back and
+// wrote nothing, so the window stays with everything typed. The box says what
+// was refused and what the clerk can do there. Returns whether the window stays.
+bool keepsWindowAfterFailedSave(const std::exception& e);
+// Asked at Esc in a window whose every close saves, after a refused close:
+// yes closes it without saving.
+inline const QString kBackOutQuestion =
+    QStringLiteral("[저장취소] 입력하신 내용을 저장하지 않고 창을 닫으시겠습니까?");
+inline const QString kBackOutTitle = QStringLiteral("저장취소");
 // An error the program tells in a way of its own (the lost connection,
 // Error::toldElsewhere), or any error once a lost connection was found.
 bool toldAlready(const std::exception& e);

@@ -270,6 +270,8 @@ const QVariant* readValue(const CloseInput& in, const QString& column) {
 }  // namespace
 
 CloseResult close(db::Connection& conn, const CloseInput& in) {
+    // A header an earlier take-back found held goes once the hold ended.
+    slips::takeBackLeftHeaders(conn);
     checkAmounts(in.amounts);
     if (in.closing && in.mode == Mode::StandAlone && !in.amounts.any())
         if (const std::optional<CloseResult> r = tookBack(conn, in.headerKey)) return *r;

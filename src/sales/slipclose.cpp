@@ -14,6 +14,7 @@
 #include "core/slips/headersave.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/invoicemarks.h"
+#include "core/slips/takeback.h"
 #include "core/stamps.h"
 #include "sales/salerules.h"
 
@@ -135,6 +136,8 @@ void saveCustomerOfGoneSlip(db::Connection& conn, db::Transaction& tr, const Sli
 }  // namespace
 
 SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close) {
+    // A header an earlier take-back found held goes once the hold ended.
+    slips::takeBackLeftHeaders(conn);
     return db::runInTransaction(conn,
                                 [&](db::Transaction& tr) { return closeSlip(conn, tr, close); });
 }

@@ -222,6 +222,50 @@ TEST_F(Collection, ACloseThatWritesNothingNeverWaitsForTheCustomer) {
     EXPECT_EQ(top(302, "NMONEY").toDouble(), 300);
 }
 
+// A take-back that met another PC's walk on the new header leaves it; once
+// the walk ends, this PC's next close takes it back, the same day. A header
+// another PC is still writing, and one whose window here is still open, stay.
+TEST_F(Collection, AHeaderLeftUnderAWalkGoesWithTheNextCloseOnceTheWalkEnds) {
+    const QString& writing = Slip_Writing_Mark;
+    addHeader(700, 3, writing);  // this PC's new collection, backed out under the walk
+    addHeader(701, 3, writing);  // another PC's, its window open
+    addHeader(702, 3, writing);  // this PC's, its window still open
+    addHeader(703, 3, writing);  // this PC's next new collection, backed out
+    addHeader(704, 5, QStringLiteral("거래"));
+    addHeader(705, 3, writing);  // left, then given an amount (an older program's close)
+    // As the customer window writes them: no amount.
+    h.conn().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET PANMAEPAY = NULL WHERE PANMAE_TOP_COUNT BETWEEN 700 AND 705 AND "
+        "PANMAE_TOP_COUNT <> 704"));
+    std::unique_ptr<db::Connection> other = h.t.secondConnection();
+    auto walk = other->begin();
+    other->execute(QStringLiteral("UPDATE PANMAETOP SET TOP_PANMAE_MISU_PAY = 0 WHERE "
+                                  "PANMAE_TOP_COUNT = 700"),
+                   {}, walk.get());
+    EXPECT_NE(col::discard(h.conn(), 700, Mode::StandAlone).outcome, Outcome::Deleted);
+    EXPECT_FALSE(top(700, "PANMAE_TOP_COUNT").isNull());
+    // Still held: the next close leaves it for the one after.
+    EXPECT_EQ(col::discard(h.conn(), 703, Mode::StandAlone).outcome, Outcome::Deleted);
+    EXPECT_FALSE(top(700, "PANMAE_TOP_COUNT").isNull());
+    walk->commit();
+    // The walk ended: the next close of any slip takes it back.
+    col::close(h.conn(), in(704, Mode::Settlement, {100, 0, 0, 0}));
+    EXPECT_TRUE(top(700, "PANMAE_TOP_COUNT").isNull());
+    EXPECT_FALSE(top(701, "PANMAE_TOP_COUNT").isNull());
+    EXPECT_FALSE(top(702, "PANMAE_TOP_COUNT").isNull());
+    EXPECT_EQ(top(704, "NMONEY").toDouble(), 100);
+    // Left, and given an amount after all: a slip with something in it stays.
+    auto walk2 = other->begin();
+    other->execute(QStringLiteral("UPDATE PANMAETOP SET TOP_PANMAE_MISU_PAY = 0 WHERE "
+                                  "PANMAE_TOP_COUNT = 705"),
+                   {}, walk2.get());
+    col::discard(h.conn(), 705, Mode::StandAlone);
+    walk2->rollback();
+    other->execute(QStringLiteral("UPDATE PANMAETOP SET NMONEY = 50 WHERE PANMAE_TOP_COUNT = 705"));
+    col::close(h.conn(), in(704, Mode::Settlement, {200, 0, 0, 0}));
+    EXPECT_EQ(top(705, "NMONEY").toDouble(), 50);
+}
+
 TEST_F(Collection, ClearingASettlementAsksAndObeys) {
     addHeader(400, 5, QStringLiteral("거래"));
     col::close(h.conn(), in(400, Mode::Settlement, {600, 0, 0, 0}));

@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "core/changes.h"
 #include "core/db/dberror.h"
@@ -24,9 +28,60 @@ const char* const kBareWhere =
     "AND COALESCE(TOP_N_PALLET, 0) = 0 "
     "AND NOT EXISTS (SELECT 1 FROM PANMAE L WHERE L.PANMAE_TOP_COUNT = PANMAETOP.PANMAE_TOP_COUNT)";
 
+// The headers this PC's take-backs found held by another PC: its windows
+// closed on them, so only a take-back writes them now.
+// Each by its database, since a key names a header only in its own.
+std::mutex leftMutex;
+std::set<std::pair<QString, int>>& leftHeaders() {
+    static std::set<std::pair<QString, int>> keys;
+    return keys;
+}
+
+void noteLeft(const db::Connection& conn, int headerKey, bool left) {
+    const std::lock_guard<std::mutex> lock(leftMutex);
+    if (left)
+        leftHeaders().emplace(conn.databaseName(), headerKey);
+    else
+        leftHeaders().erase({conn.databaseName(), headerKey});
+}
+
+TakenBack takeBackOnce(db::Connection& conn, int headerKey);
+
 }  // namespace
 
 TakenBack takeBackNewHeader(db::Connection& conn, int headerKey) {
+    takeBackLeftHeaders(conn);
+    const TakenBack out = takeBackOnce(conn, headerKey);
+    noteLeft(conn, headerKey, out.outcome == TakeBack::Held);
+    return out;
+}
+
+int takeBackLeftHeaders(db::Connection& conn) {
+    std::vector<int> keys;
+    {
+        const std::lock_guard<std::mutex> lock(leftMutex);
+        for (const auto& [database, key] : leftHeaders())
+            if (database == conn.databaseName()) keys.push_back(key);
+    }
+    int removed = 0;
+    for (const int key : keys) {
+        TakenBack t;
+        try {
+            t = takeBackOnce(conn, key);
+        } catch (const std::exception& e) {
+            // Tried again with the next close.
+            qWarning("a left header was not taken back: %s", e.what());
+            continue;
+        }
+        noteLeft(conn, key, t.outcome == TakeBack::Held);
+        if (t.outcome == TakeBack::Removed) ++removed;
+    }
+    return removed;
+}
+
+namespace {
+
+TakenBack takeBackOnce(db::Connection& conn, int headerKey) {
     TakenBack out;
     if (headerKey <= 0) return out;
     db::TxOptions nowait;
@@ -60,8 +115,8 @@ TakenBack takeBackNewHeader(db::Connection& conn, int headerKey) {
         out.outcome = TakeBack::NotBare;
         return out;
     } catch (const db::UpdateConflictError& e) {
-        // Another PC's walk holds the header: it stays for the clean-up of
-        // unfinished slips, in no list or total meanwhile.
+        // Another PC's walk holds the header: it stays, in no list or total,
+        // until a take-back after the hold (takeBackLeftHeaders).
         try {
             if (tr->active()) tr->rollback();
         } catch (...) {
@@ -77,5 +132,7 @@ TakenBack takeBackNewHeader(db::Connection& conn, int headerKey) {
         throw;
     }
 }
+
+}  // namespace
 
 }  // namespace vimbo::slips

@@ -18,7 +18,7 @@ namespace vimbo::slips {
 enum class TakeBack {
     Removed,  // deleted
     NotBare,  // something was added (a line, an amount, a name): the usual close runs
-    Held,     // another PC holds the header row itself: left for the clean-up
+    Held,     // another PC holds the header row itself: taken back once the hold ends
     Gone,     // no such header
 };
 
@@ -28,7 +28,17 @@ struct TakenBack {
 };
 
 // In one short transaction of its own that never waits; a removed header's
-// slips change is told after the commit.
+// slips change is told after the commit. A header held by another PC is
+// noted as left (its window closed on it, so nothing writes it any more) and
+// taken back by the next takeBackLeftHeaders once the hold ends.
 TakenBack takeBackNewHeader(db::Connection& conn, int headerKey);
+
+// Takes back, each as above, the headers this PC's take-backs found held; one
+// still held, or with something added meanwhile, is left as it is (still
+// held: tried again next time; anything else: forgotten). Run after every
+// take-back and every slip close and collection of this PC, so that a left
+// header goes with the next close once the other PC's walk ended, not with
+// the next working day's clean-up. Never throws; returns how many went.
+int takeBackLeftHeaders(db::Connection& conn);
 
 }  // namespace vimbo::slips

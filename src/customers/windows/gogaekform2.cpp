@@ -284,10 +284,9 @@ bool TGoGaek_Form_2::Close_PostClick() {
                                          go_->text(QStringLiteral("SAUPNAME"))));
         go_->post();
         return true;
-    } catch (const db::DbError& e) {
-        ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
     } catch (const std::exception& e) {
-        ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
+        // The form stays with what was typed, whatever refused the save.
+        ui::keepsWindowAfterFailedSave(e);
     }
     return false;
 }

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "core/db/dataset.h"
-#include "core/db/inputrefusal.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/inifile.h"
@@ -42,15 +41,6 @@ IniFile configIni() { return IniFile(ProgramFolder::path() + QStringLiteral("VOS
 
 bool plainKey(Qt::KeyboardModifiers m) {
     return !(m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-}
-
-// The program's errors reach the user in Korean; the window stays usable.
-void showError(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) {
-        ui::showError(*v, ui::Icon::Error);
-        return;
-    }
-    ui::showError(e, ui::Icon::Error);
 }
 
 }  // namespace
@@ -162,7 +152,8 @@ void TGoGaek_Memo_Form::RzBitBtn2Click() {
     try {
         Save_Button1Click();
     } catch (const std::exception& e) {
-        showError(e);
+        // The memo stays with what was typed, as at the close.
+        ui::keepsWindowAfterFailedSave(e);
         return;
     }
     close();
@@ -246,20 +237,15 @@ void TGoGaek_Memo_Form::FormCloseQuery() {
             top_->cancel();
             if (isNewMemo()) top_->remove();
         }
-    } catch (const db::ChangedSinceReadError& e) {
-        // The other PC's values are shown (the dataset took them); the
-        // clerk's other edits wait to be saved again.
-        keepOpen_ = true;
-        showError(e);
     } catch (const std::exception& e) {
-        // A text the memo cannot hold: the window stays with it to mend.
-        if (db::refusedInput(e)) {
+        // Whatever refused it, nothing was written: the memo stays with what
+        // was typed (another PC's values shown, the dataset took them), but
+        // over a lost connection.
+        if (ui::keepsWindowAfterFailedSave(e)) {
             keepOpen_ = true;
-            showError(e);
             return;
         }
         if (top_->editing()) top_->cancel();
-        showError(e);
     }
 }
 

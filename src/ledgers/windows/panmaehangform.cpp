@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/db/dataset.h"
+#include "core/db/dberror.h"
 #include "core/db/inputrefusal.h"
 #include "core/db/savewait.h"
 #include "core/dm1.h"
@@ -446,34 +447,26 @@ void TPanMae_Hang_Form::FormCloseQuery() {
         }
         if (r.amountsKept) ui::showMessage(collection::kAmountsKeptMessage);
         afterWrite(r, key);
-    } catch (const db::ChangedSinceReadError& refusal) {
-        // Refused over another PC's change: the dialog stays on its values.
-        showStoredValues(refusal);
+    } catch (const std::exception& e) {
+        // Refused over another PC's change: the dialog shows what is stored.
+        if (const auto* refusal = dynamic_cast<const db::ChangedSinceReadError*>(&e))
+            showStoredValues(*refusal);
+        // Whatever refused it, nothing was written: the dialog stays with
+        // what was typed, but over a lost connection.
+        if (!ui::keepsWindowAfterFailedSave(e)) return;
         closed_ = false;
         keepOpen_ = true;
-        ui::showError(refusal, ui::Icon::Error);
-    } catch (const std::exception& e) {
-        if (db::gaveUpWaiting(e)) {
-            // Nothing was written: the dialog stays with what was typed.
-            closed_ = false;
-            keepOpen_ = true;
-            ui::showSaveGivenUp(e);
-            return;
-        }
-        if (db::refusedInput(e)) {
-            // A text or number the slip cannot hold: mended here, not lost.
-            closed_ = false;
-            keepOpen_ = true;
-            ui::showError(e, ui::Icon::Warning);
-            focusRefused(e);
-            return;
-        }
-        // Nothing stays: the transaction rolled back.
-        ui::showError(e, ui::Icon::Error);
+        focusRefused(e);
     }
 }
 
 void TPanMae_Hang_Form::focusRefused(const std::exception& e) {
+    // A card payment an invoice's period refuses goes under another date.
+    if (const auto* held = dynamic_cast<const db::HeldSlipError*>(&e);
+        held && held->cardInvoiceKey() != 0) {
+        ui_->RzDateTimeEdit1->setFocus();
+        return;
+    }
     const auto* refusal = dynamic_cast<const Error*>(&e);
     if (refusal &&
         refusal->field() == itemTitle(QStringLiteral("PANMAETOP"), QStringLiteral("GITANAME1")))

@@ -470,10 +470,9 @@ bool TPay_IN_Form::FormCloseQuery() {
     try {
         Save_Button1Click();
     } catch (const std::exception& e) {
-        ui::showError(e, ui::Icon::Error);
-        // A text or number the entry cannot hold, or a save that gave up
-        // waiting: the entry stays with what was typed.
-        if (db::refusedInput(e) || db::gaveUpWaiting(e)) return false;
+        // Whatever refused it, nothing was written: the entry stays with
+        // what was typed, but over a lost connection.
+        return !ui::keepsWindowAfterFailedSave(e);
     }
     return true;
 }

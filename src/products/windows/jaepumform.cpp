@@ -396,7 +396,8 @@ bool TJaePum_Form::saveRow() {
         if (jae_->rowCount() < 2) jae_->reopen();
         return true;
     } catch (const std::exception& e) {
-        sayError(e);
+        // The form stays with what was typed, whatever refused the save.
+        ui::keepsWindowAfterFailedSave(e);
         return false;
     }
 }

@@ -184,16 +184,11 @@ void TGeun_IN_Hang_Form::FormCloseQuery() {
             DateEdit1->setText(storedDate_);
             shown_.date = storedDate_;
         }
-        keepOpen_ = true;
-        ui::showError(refusal, ui::Icon::Error);
+        keepOpen_ = refusedClose_ = ui::keepsWindowAfterFailedSave(refusal);
     } catch (const std::exception& e) {
-        if (db::gaveUpWaiting(e)) {
-            // Nothing was written: the dialog stays with what was typed.
-            keepOpen_ = true;
-            ui::showSaveGivenUp(e);
-            return;
-        }
-        ui::showCurrentError();
+        // Whatever refused it, nothing was written: the dialog stays with
+        // what was typed, but over a lost connection.
+        keepOpen_ = refusedClose_ = ui::keepsWindowAfterFailedSave(e);
     }
 }
 
@@ -250,6 +245,15 @@ void TGeun_IN_Hang_Form::closeEvent(QCloseEvent* event) {
 void TGeun_IN_Hang_Form::done(int result) {
     if (!closeCheckOnce()) return;
     QDialog::done(result);
+}
+
+void TGeun_IN_Hang_Form::reject() {
+    // Esc after a refused close backs out: nothing of the dialog is saved.
+    if (refusedClose_ && !checked_) {
+        if (!ui::askYesNo(ui::kBackOutQuestion, ui::kBackOutTitle, ui::Icon::Warning)) return;
+        checked_ = true;
+    }
+    QDialog::reject();
 }
 
 bool TGeun_IN_Hang_Form::closeCheckOnce() {

@@ -31,6 +31,7 @@ class TGeun_IN_Hang_Form : public QDialog {
     QLineEdit* DateEdit1 = nullptr;        // 시공날짜, "YYYY-MM-DD" or empty
 
     void done(int result) override;
+    void reject() override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +48,8 @@ class TGeun_IN_Hang_Form : public QDialog {
     DepositFigures shown_;  // the three as the dialog showed them
     bool checked_ = false;
     bool keepOpen_ = false;
+    // A close was refused: Esc now backs out instead of saving.
+    bool refusedClose_ = false;
 };
 
 }  // namespace vimbo::purchases

@@ -142,6 +142,7 @@ void TPanMae_In_Selec_Form::showEvent(QShowEvent* event) {
 }
 
 void TPanMae_In_Selec_Form::Save_Append_RzBitBtn1Click() {
+    if (windowTitle() != newslip::kDialogConfirmed) titleBefore_ = windowTitle();
     setWindowTitle(newslip::kDialogConfirmed);
     close();
 }
@@ -176,30 +177,50 @@ void TPanMae_In_Selec_Form::FormCloseQuery() {
         }
         if (top_->editing()) top_->post();
     } catch (const std::exception& e) {
+        // Whatever refused it, nothing was written: the dialog stays with
+        // what was chosen, but over a lost connection.
+        if (ui::keepsWindowAfterFailedSave(e)) {
+            keepOpen_ = refusedClose_ = true;
+            return;
+        }
         if (top_->editing()) top_->cancel();
-        ui::showError(e, ui::Icon::Error);
     }
 }
 
+bool TPanMae_In_Selec_Form::closeCheckOnce() {
+    if (checked_) return true;
+    if (!ui::typedDatesTaken(this)) return false;
+    checked_ = true;
+    FormCloseQuery();
+    if (!std::exchange(keepOpen_, false)) return true;
+    // Refused: the next close saves again.
+    checked_ = false;
+    return false;
+}
+
 void TPanMae_In_Selec_Form::closeEvent(QCloseEvent* event) {
-    if (!checked_ && !ui::typedDatesTaken(this)) {
+    if (!closeCheckOnce()) {
         event->ignore();
         return;
-    }
-    if (!checked_) {
-        checked_ = true;
-        FormCloseQuery();
     }
     QDialog::closeEvent(event);
 }
 
 void TPanMae_In_Selec_Form::done(int result) {
-    if (!checked_ && !ui::typedDatesTaken(this)) return;
-    if (!checked_) {
-        checked_ = true;
-        FormCloseQuery();
-    }
+    if (!closeCheckOnce()) return;
     QDialog::done(result);
+}
+
+void TPanMae_In_Selec_Form::reject() {
+    // Esc after a refused close backs out: nothing is saved, and the slip
+    // is not confirmed, so its opener takes the new header back.
+    if (refusedClose_ && !checked_) {
+        if (!ui::askYesNo(ui::kBackOutQuestion, ui::kBackOutTitle, ui::Icon::Warning)) return;
+        if (top_->isOpen() && top_->editing()) top_->cancel();
+        if (windowTitle() == newslip::kDialogConfirmed) setWindowTitle(titleBefore_);
+        checked_ = true;
+    }
+    QDialog::reject();
 }
 
 void TPanMae_In_Selec_Form::keyPressEvent(QKeyEvent* event) {

@@ -52,12 +52,18 @@ class TPanMae_In_Selec_Form : public QDialog {
 
   public:
     void done(int result) override;
+    void reject() override;
 
   private:
     void chooseWarehouse(int index);
     db::Dataset* top_;
     ui::FieldBinder* binder_;
     bool checked_ = false;
+    bool keepOpen_ = false;
+    // A close was refused: Esc now backs out instead of saving.
+    bool refusedClose_ = false;
+    QString titleBefore_;
+    bool closeCheckOnce();
 };
 
 }  // namespace vimbo::sales

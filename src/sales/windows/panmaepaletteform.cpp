@@ -357,11 +357,11 @@ bool TPanMae_Palette_Form::save() {
             Edit1->setText(v->toString());
             if (asRead_) asRead_->shown.memo = Edit1->text();
         }
-        ui::showError(refusal, ui::Icon::Error);
+        ui::keepsWindowAfterFailedSave(refusal);
         return false;
     } catch (const std::exception& e) {
         // Nothing was written; the counts stay in the window to try again.
-        ui::showError(e, ui::Icon::Error);
+        ui::keepsWindowAfterFailedSave(e);
         return false;
     }
 }

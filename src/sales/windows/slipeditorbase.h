@@ -315,6 +315,7 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
 
   public:
     void done(int result) override;
+    void reject() override;
 
   signals:
     // Each append-save asked for, by the user's Enter walk or a driver.
@@ -374,10 +375,13 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // A save that gave up waiting for another PC: said so, the typing kept
     // (the window stays for a second press). False for other errors.
     static bool keepTyping(const std::exception& e);
-    // An error of the close, shown: refused over another PC's change, the
-    // editor stays open on the values now stored; given up after the wait,
-    // it stays with the typing; otherwise the edits go.
+    // An error of the close, shown: whatever refused the close, the editor
+    // stays with the typing (another PC's change shown as stored); only a
+    // lost connection lets it go.
     void closeFailed(const std::exception& e);
+    // Esc after a refused close, answered yes: the edits dropped, a new
+    // slip's bare header taken back.
+    void backOut();
     // After a VAT mode change of slip key that did not go through: the box
     // on the mode the slip holds as committed (as read when it cannot be
     // read); returns it as the box names it.
@@ -536,6 +540,8 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     bool checked_ = false;
     // The close was refused over another PC's change: the editor stays.
     bool keepOpen_ = false;
+    // A close was refused: Esc now backs out instead of saving.
+    bool refusedClose_ = false;
     QString flagBeforeClose_;
     bool variant_ = false;
     QDate earliest_;

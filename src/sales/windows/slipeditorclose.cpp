@@ -206,18 +206,50 @@ bool SlipEditorBase::keepTyping(const std::exception& e) {
 }
 
 void SlipEditorBase::closeFailed(const std::exception& e) {
-    const bool refused = showStoredValues(e);
-    // A text or number the slip cannot hold keeps the editor to mend it.
-    if (refused || db::gaveUpWaiting(e) || db::refusedInput(e)) {
-        keepOpen_ = true;
-        // Undone what beginClose did for a closing editor.
-        if (Main_Form) Main_Form->setSlipEditorMark(newslip::kEditorShowing);
-        Slip_Editor_Flag = flagBeforeClose_;
-    } else {
+    // Another PC's values are shown before the box.
+    showStoredValues(e);
+    if (!ui::keepsWindowAfterFailedSave(e)) {
+        // The connection is lost: the program ends on its own box.
         dropEdits();
+        return;
     }
-    if (!refused && keepTyping(e)) return;
-    showError(e);
+    // Nothing was written: the editor stays with everything typed.
+    keepOpen_ = true;
+    refusedClose_ = true;
+    // Undone what beginClose did for a closing editor.
+    if (Main_Form) Main_Form->setSlipEditorMark(newslip::kEditorShowing);
+    Slip_Editor_Flag = flagBeforeClose_;
+}
+
+void SlipEditorBase::reject() {
+    // Esc after a refused close backs out: the typing goes unsaved, and a
+    // new slip's header with nothing added goes with it.
+    if (refusedClose_ && !checked_) {
+        if (!ui::askYesNo(ui::kBackOutQuestion, ui::kBackOutTitle, ui::Icon::Warning)) return;
+        backOut();
+        checked_ = true;
+    }
+    QDialog::reject();
+}
+
+void SlipEditorBase::backOut() {
+    dropEdits();
+    if (Main_Form) Main_Form->setSlipEditorMark(QStringLiteral("^^*"));
+    flagBeforeClose_ = std::exchange(Slip_Editor_Flag, QString());
+    const int key = slipKey();
+    const db::Dataset::Hold hold(*top_);
+    try {
+        const slips::TakenBack t = slips::takeBackNewHeader(*DM1->pFIBDatabase1, key);
+        if (t.outcome == slips::TakeBack::Removed || t.outcome == slips::TakeBack::Gone) {
+            customers::hub::reloadSlipList(*DM1, customers::hub::oldestFirst());
+            return;
+        }
+    } catch (const std::exception& e) {
+        // The header stays for the clean-up; the window goes as asked.
+        ui::showError(e, ui::Icon::Warning);
+    }
+    if (top_->isOpen() && !top_->isEmpty()) top_->refreshRow();
+    if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
 }
 
 void SlipEditorBase::closeEvent(QCloseEvent* event) {
