@@ -24,7 +24,7 @@ namespace {
 // step's version. A line is added with each raised version and never edited
 // once that version has shipped.
 const std::map<int, QString> kRecordedFingerprints = {
-    {21, QStringLiteral("c4a6a0fd6900cac627f4e52af0156fecb9fba7d9b3ca571ca0b717f533c5528f")},
+    {21, QStringLiteral("c5b9ac489ed49ffb84a2b82d309efa02a04cdf1f3b129fd7cb3f287c5021b0c7")},
 };
 
 QString fingerprintOf(const Structure& s) {

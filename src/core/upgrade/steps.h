@@ -122,7 +122,10 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     guard's triggers rebuilt for this release's invoice paths; every
 //     standing card-excluded invoice whose slips no longer give its figures,
 //     its card payments recorded or not, named once for the administrator
-//     (kInvoiceRepairs reaching kCardsNamed). The release before, whose mark
+//     (kInvoiceRepairs reaching kCardsNamed). The card guard refusing only
+//     what brings a card payment in, naming the write. The receivable shown
+//     in place of the stored one, per attachment (the global temporary table
+//     GG_SHOWN_MISU), which the lists join. The release before, whose mark
 //     says 20, is refused at its sign-in from then on.
 // What a fresh database has is tied to this number by a recorded fingerprint
 // (tests/core/test_schema_fingerprint.cpp): a change of the schema without a
