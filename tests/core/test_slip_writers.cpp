@@ -126,7 +126,7 @@ const Writer kWriters[] = {
      "the collection saves hold the slip's customer"},
     {"ledgers/moneybook.cpp", "deleteEntry", How::Holds, "holdSlipCustomer"},
     {"ledgers/moneybook.cpp", "transfer", How::NoCustomer, "two cash-book rows"},
-    {"core/slips/takeback.cpp", "takeBackNewHeader", How::BareHeader,
+    {"core/slips/takeback.cpp", "takeBackOnce", How::BareHeader,
      "a window closed with nothing added"},
     {"ledgers/sliplist.cpp", "markPrinted", How::Holds, "holdSlipCustomer"},
     {"products/bulktools.cpp", "copyGroupingToLines", How::EveryCustomer,

@@ -46,22 +46,28 @@ void noteLeft(const db::Connection& conn, int headerKey, bool left) {
 }
 
 TakenBack takeBackOnce(db::Connection& conn, int headerKey);
+int takeBackLeftHeadersBut(db::Connection& conn, int skipKey);
 
 }  // namespace
 
 TakenBack takeBackNewHeader(db::Connection& conn, int headerKey) {
-    takeBackLeftHeaders(conn);
+    // The header itself is taken back here, told as this call's outcome.
+    takeBackLeftHeadersBut(conn, headerKey);
     const TakenBack out = takeBackOnce(conn, headerKey);
     noteLeft(conn, headerKey, out.outcome == TakeBack::Held);
     return out;
 }
 
-int takeBackLeftHeaders(db::Connection& conn) {
+int takeBackLeftHeaders(db::Connection& conn) { return takeBackLeftHeadersBut(conn, 0); }
+
+namespace {
+
+int takeBackLeftHeadersBut(db::Connection& conn, int skipKey) {
     std::vector<int> keys;
     {
         const std::lock_guard<std::mutex> lock(leftMutex);
         for (const auto& [database, key] : leftHeaders())
-            if (database == conn.databaseName()) keys.push_back(key);
+            if (database == conn.databaseName() && key != skipKey) keys.push_back(key);
     }
     int removed = 0;
     for (const int key : keys) {
@@ -78,8 +84,6 @@ int takeBackLeftHeaders(db::Connection& conn) {
     }
     return removed;
 }
-
-namespace {
 
 TakenBack takeBackOnce(db::Connection& conn, int headerKey) {
     TakenBack out;
