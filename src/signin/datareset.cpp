@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/money/duewriter.h"
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
 #include "core/db/txrunner.h"
@@ -198,6 +199,8 @@ ResetRefusal checkAdministratorPassword(db::Connection& conn, int idCount, const
 
 ResetResult resetData(db::Connection& conn, ResetItem item, const QDate& cutOff,
                       bool keepReceivables) {
+    // The program's writer of what is due stands aside until the reset ends.
+    const money::DueWriterPause writerAside;
     // The oldest slips go first, each of which would correct every later
     // month's sums: the totals' month sums are made again at the end, with
     // the tables they are made from held, so another PC's save waits.

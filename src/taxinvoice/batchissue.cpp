@@ -23,7 +23,7 @@
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
-#include "core/money/shownwalks.h"
+#include "core/money/shownfigures.h"
 #include "core/newrowdefaults.h"
 #include "core/numbers.h"
 #include "core/session.h"
@@ -235,11 +235,14 @@ std::vector<ListCustomer> listCustomers(db::Connection& conn, db::Transaction& t
         filter += QStringLiteral(" AND (GG.GOGUBUN_S = ?)");
         filterParams << q.category;
     }
-    const QString select = QStringLiteral(
-        "SELECT GG.GOGAEKCOUNT, GG.GOGAEKNAME, GG.GOGUBUN_S, GG.TEL1, GG.TOTALMISUPAY, "
-        "GG.TEL2_NO, GG.SAUPNO, GG.SAUPNAME, GG.UPTAE, GG.JONGMUK, GG.ADDR1, GG.ADDR2, GG.GITA1, "
-        "GG.GO_JUMIN_NO, GG.NAME2, GG.DAMDANGNAME_S, GG.GG_SG_M_GOGAEKCOUNT, GG.GG_SG_GG_N, "
-        "GG.SAEGUM_BU_NO FROM GOGAEK GG WHERE ");
+    const QString select =
+        QStringLiteral("SELECT GG.GOGAEKCOUNT, GG.GOGAEKNAME, GG.GOGUBUN_S, GG.TEL1, %1, ")
+            .arg(money::receivableSql(QStringLiteral("GG.GOGAEKCOUNT"))) +
+        QStringLiteral(
+            "GG.TEL2_NO, GG.SAUPNO, GG.SAUPNAME, GG.UPTAE, GG.JONGMUK, GG.ADDR1, GG.ADDR2, "
+            "GG.GITA1, "
+            "GG.GO_JUMIN_NO, GG.NAME2, GG.DAMDANGNAME_S, GG.GG_SG_M_GOGAEKCOUNT, GG.GG_SG_GG_N, "
+            "GG.SAEGUM_BU_NO FROM GOGAEK GG WHERE ");
     std::vector<ListCustomer> out;
     auto add = [&](const db::RawRow& r) {
         ListCustomer c;
@@ -254,8 +257,7 @@ std::vector<ListCustomer> listCustomers(db::Connection& conn, db::Transaction& t
         for (size_t i = 0; i < std::size(columns); ++i) *texts[i] = decoded(textOf(r, columns[i]));
         b.name = decoded(c.name);
         b.category = decoded(c.category);
-        // Undecoded rows pass what a held customer's walk shows.
-        b.receivable = money::shownTotal(conn, b.customerKey, r.number(4));
+        b.receivable = r.number(4);
         b.branchNo = decoded(textOf(r, 18));
         c.level = int(r.integer(17));
         out.push_back(std::move(c));
@@ -361,9 +363,7 @@ void setRowAmounts(BatchRow& row, const BatchRequest& q, const QVariant& total,
 
 BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
     const int mode = effectiveMode(q.mode);
-    // The rows show each customer's receivable: what is due is walked before
-    // the snapshot begins.
-    money::walkShownBalances(conn);
+    // The rows show each customer's receivable as computed in the snapshot.
     db::TxOptions options;
     options.readOnly = true;
     options.snapshot = true;

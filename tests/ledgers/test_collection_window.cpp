@@ -565,10 +565,9 @@ TEST_F(CollectionWindow, ASaleWhoseEditorNeverClosedCountsInTheReceivableShown) 
     // Nothing due: choosing the customer again writes nothing.
     const QStringList before = h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"));
     EXPECT_FALSE(money::balanceDue(h.conn(), 1));
-    EXPECT_FALSE(customers::hub::walkChosenCustomer(h.dm()));
+    customers::hub::rereadCurrentCustomer(h.dm());
     EXPECT_EQ(h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT")), before);
     EXPECT_TRUE(money::customersDue(h.conn()).empty());
-    EXPECT_EQ(money::walkShownBalances(h.conn()), 0);
     h.ds("Go_Query1").reopen();
     EXPECT_EQ(h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT")), before);
 

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "core/appenv.h"
+#include "support/duewalks.h"
 #include "core/db/fbconnection.h"
 #include "core/dm1.h"
 #include "core/money/balance.h"
@@ -537,7 +538,7 @@ TEST_F(BatchWholeList, TheListsReadsTakeTheirIndexesWithAndWithoutStatistics) {
         "S_JAEPUM_NAME, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) VALUES ((1000 + :I) * 10 + 1, "
         "1000 + :I, 1, '이력', 500, 500); I = I + 1; END END"));
     // The history walked: what is measured is the list's own reads.
-    money::walkShownBalances(h.conn());
+    test::writeEveryDueWalk(h.conn());
     for (const bool computed : {false, true}) {
         SCOPED_TRACE(computed ? "computed statistics" : "no statistics");
         if (computed) schema::computeIndexStatistics(h.conn());

@@ -966,6 +966,24 @@ std::vector<AttachStep>& attachSteps() {
 
 void addAttachStep(AttachStep step) { attachSteps().push_back(std::move(step)); }
 
+namespace {
+ShownColumns& shownColumnsProvider() {
+    static ShownColumns provider;
+    return provider;
+}
+}  // namespace
+
+void setShownColumns(ShownColumns provider) { shownColumnsProvider() = std::move(provider); }
+
+QString shownColumns(Connection& conn, const QString& table, const QString& qualifier) {
+    return shownColumnsProvider() ? shownColumnsProvider()(conn, table, qualifier) : QString();
+}
+
+QString allColumnsShown(Connection& conn, const QString& table, const QString& qualifier) {
+    const QString shown = shownColumns(conn, table, qualifier);
+    return shown.isEmpty() ? QStringLiteral("*") : shown;
+}
+
 void Connection::open(const ConnectOptions& options, int pageSize) {
     detach();
     options_ = options;
@@ -1185,7 +1203,6 @@ QueryResult Connection::select(const QString& sql, const Params& params, Transac
     QueryResult r;
     Transaction& in = tr ? *tr : readTransaction();
     run(sql, params, in, &r);
-    if (onReadResult && in.readOnly()) onReadResult(r);
     return r;
 }
 
@@ -1284,6 +1301,8 @@ void Connection::executeDdl(const QStringList& statements) {
 
 void Connection::executeDdl(const QString& sql, Transaction& tr) {
     checkUsable();
+    ++schemaGeneration_;
+    tr.onCommit([this] { ++schemaGeneration_; });
     const QByteArray text = codec::toCp949(sql);
     fbCall(*this, [&] {
         Status st;

@@ -210,6 +210,9 @@ public:
     const QString& name() const { return name_; }
     int dialect() const { return dialect_; }
     const QString& databaseName() const { return options_.database; }
+    // What it attached with: another attachment of the same program (the
+    // writer of what is due) attaches alike.
+    const ConnectOptions& options() const { return options_; }
 
     void attach(const ConnectOptions& options);
     // Creates a new database (page size in bytes) and stays attached to it.
@@ -241,7 +244,14 @@ public:
     void executeDdl(const QString& sql, Transaction& tr);
     // Forgets the prepared statements. A statement keeps the column list of its
     // preparation, so after the schema changed a "SELECT *" is prepared again.
-    void clearStatementCache() noexcept { dropStatements(); }
+    void clearStatementCache() noexcept {
+        dropStatements();
+        ++schemaGeneration_;
+    }
+    // Counts what may have changed the schema seen through this connection
+    // (its DDL, a cleared statement cache): what is read of the schema is
+    // read again once it moves.
+    int schemaGeneration() const { return schemaGeneration_; }
     // Forgets one prepared statement, if it is kept: for a large statement
     // used now and then, whose keeping costs the attachment's other writes.
     void forgetStatement(const QString& sql) noexcept;
@@ -258,11 +268,6 @@ public:
     QStringList columnNames(const QString& table);
 
     Firebird::IAttachment* attachment() const { return att_; }
-
-    // What a select in a read-only transaction (the long-lived read one
-    // included) returns passes through this before its caller sees it: the
-    // money layer shows there what it computed but could not write yet.
-    std::function<void(QueryResult&)> onReadResult;
 
     // Called once when the engine reports that the link to the database broke.
     std::function<void(Connection&)> onConnectionLost;
@@ -311,7 +316,23 @@ private:
     std::set<Cursor*> cursors_;
     bool lostReported_ = false;
     QString lostMessage_;
+    int schemaGeneration_ = 0;
 };
+
+// What a select of a table's own rows lists for "*": the layers above show
+// some columns computed by the statement itself (the receivables shown,
+// core/money/shownfigures.h). The provider gives the select list of the
+// table's columns qualified by qualifier (its name or alias in the
+// statement), or nothing where "*" lists what is shown. Set once, at
+// start-up.
+using ShownColumns =
+    std::function<QString(Connection& conn, const QString& table, const QString& qualifier)>;
+void setShownColumns(ShownColumns provider);
+// The select list in place of "*" for the table's rows; empty: "*" itself.
+QString shownColumns(Connection& conn, const QString& table, const QString& qualifier);
+// What "SELECT * FROM table" of its rows selects to show them: the shown
+// columns, or "*".
+QString allColumnsShown(Connection& conn, const QString& table, const QString& qualifier);
 
 // Wraps a string for use as an SQL identifier owned by the program ("TABLE").
 QString quoteIdentifier(const QString& name);

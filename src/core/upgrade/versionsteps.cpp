@@ -712,8 +712,6 @@ QStringList signInSchemaAdditions() {
                        "  TOKEN_HASH VARCHAR(64) CHARACTER SET NONE NOT NULL,\n"
                        "  CONSTRAINT PK_LOGIN_TOKEN PRIMARY KEY (ID_COUNT, H_CODE)\n"
                        ")"),
-        // The receivables this attachment shows in place of the stored ones.
-        QString::fromStdString(schema::shownTotalsTableSql()),
     };
 }
 
@@ -1214,6 +1212,10 @@ void runOwnFinalStep(Runner& r) {
     for (const schema::Trigger& t : schema::triggers()) r.ddl(QString::fromStdString(t.sql));
     // Own step 18: the walk's lost places.
     restartWalksAfterLostPlaces(r, before);
+    // The receivables an earlier release kept per attachment: each statement
+    // that shows one computes it now.
+    if (hasTable(c, QStringLiteral("GG_SHOWN_MISU")))
+        r.ddl(QStringLiteral("DROP TABLE GG_SHOWN_MISU"));
     // The walk starts from the balance it kept, whatever fractions lie before.
     if (hasIndex(c, QStringLiteral("IDX_PANMAETOP_FRACTION")))
         r.ddl(QStringLiteral("DROP INDEX IDX_PANMAETOP_FRACTION"));

@@ -1,5 +1,6 @@
 #include "core/upgrade/widening.h"
 
+#include "core/money/duewriter.h"
 #include "core/messages.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/upgraderunner.h"
@@ -207,6 +208,8 @@ QString wideningDoneMessage() {
 
 WideningResult widenTextColumns(db::Connection& conn, const Progress& progress) {
     using namespace detail;
+    // The change of the schema runs with no statement of the writer's open.
+    const money::DueWriterPause writerAside;
     try {
         UpgradeLock lock(conn, progress);
         if (columnCount(conn, QStringLiteral("LAN_CON1")) > 48) return WideningResult::NotNeeded;

@@ -203,7 +203,7 @@ bool TGoGaek_Memo_Form::closeCheckOnce() {
     return false;
 }
 
-void TGoGaek_Memo_Form::recomputeBalance() { hub::recomputeCurrentBalance(*DM1); }
+void TGoGaek_Memo_Form::recomputeBalance() { hub::rereadCurrentCustomer(*DM1); }
 
 void TGoGaek_Memo_Form::FormCloseQuery() {
     IniFile ini = configIni();

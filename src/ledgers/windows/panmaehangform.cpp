@@ -193,9 +193,8 @@ void TPanMae_Hang_Form::loadHeader() {
     loadedSettle_ = ui_->RzDBDateTimeEdit2->date();
     loadedMemo_ = ui_->RzDBEdit1->text();
     noteRead();
-    // The receivable shown is a walked one: a slip another editor left
-    // unclosed counts (the data module rereads the customer's row).
-    ui::runGuarded([] { customers::hub::walkChosenCustomer(*DM1); });
+    // The customer read again: a slip another editor left unclosed counts.
+    ui::runGuarded([] { customers::hub::rereadCurrentCustomer(*DM1); });
     if (go_->isOpen() && !go_->isEmpty()) {
         ui_->RzDBLabel1->setText(go_->text(QStringLiteral("GOGAEKNAME")));
         ui_->RzDBLabel2->setText(go_->text(QStringLiteral("TEL1")));

@@ -226,8 +226,8 @@ bool TPanMae_Palette_Form::editing() const { return lb_Heading->text() != pallet
 void TPanMae_Palette_Form::fillCustomer() {
     db::Dataset* go = dataset("Go_Query1");
     if (!hasRow(go)) return;
-    // The receivable shown is a walked one (the data module rereads the row).
-    customers::hub::walkChosenCustomer(*DM1);
+    // The customer read again: its receivable as shown now.
+    customers::hub::rereadCurrentCustomer(*DM1);
     customerKey_ = go->integer(QStringLiteral("GOGAEKCOUNT"));
     RzDBLabel1->setText(go->text(QStringLiteral("GOGAEKNAME")));
     RzDBLabel2->setText(go->text(QStringLiteral("TEL1")));
