@@ -4,6 +4,7 @@
 
 #include "core/db/codec.h"
 #include "core/displayformat.h"
+#include "core/money/balance.h"
 #include "core/money/shownfigures.h"
 #include "core/settings.h"
 #include "core/slips/slipplans.h"
@@ -37,23 +38,36 @@ constexpr int kNewestSlips = 100;
 // day, or from it (the newest hundred all on that day).
 enum class Cut { None, After, From };
 
-// The list's conditions for a cut, whose date is :A_S_Top_A.
-QString newestSlipsWhere(Cut cut) {
+// The list's conditions for a cut, whose date is :A_S_Top_A. Newest first,
+// the customer's index is walked from its newest slip down to the cut;
+// oldest first, the slips from the cut on are read by it and sorted.
+QString newestSlipsWhere(Cut cut, bool oldestFirst) {
     QString where = listWhere();
     if (cut == Cut::After) where += QStringLiteral(" And (PANMAEDATE > :A_S_Top_A)");
     if (cut == Cut::From) where += QStringLiteral(" And (PANMAEDATE >= :A_S_Top_A)");
-    return where;
+    const QString table = QStringLiteral("PanMaeTop");
+    return where +
+           slips::plan({oldestFirst ? slips::byIndex(table, slips::kCustomerDateIndex)
+                                    : slips::inIndexOrder(table, slips::kCustomerDateIndex)});
 }
 
-// The list's statement: the customer's slips from the cut on, their running
-// figures computed by the statement where the customer has something due
-// (money::customerSlipsSql), as Open_Select composes it.
-QString slipListSql(db::Connection& conn, Cut cut, bool oldestFirst, int rows) {
-    const money::CustomerSlipsSql slips = money::customerSlipsSql(
-        conn, QStringLiteral("PanMaeTop"), QStringLiteral(":GoGaekCount"),
-        cut == Cut::None ? QString() : QStringLiteral(":A_S_Top_A"), cut == Cut::From);
-    return TDM1::composeSelect(slips.from, slips.columns, newestSlipsWhere(cut), {},
-                               slipOrder(oldestFirst), rows);
+// The list's statement for a cut. A customer with nothing due shows its
+// stored figures, read by the customer's index from the newest slip down; a
+// customer due shows them summed once in order over its slips
+// (money::customerSlipsSql), which reads every slip of the customer.
+QString slipListSql(db::Connection& conn, Cut cut, bool oldestFirst, int rows, bool due) {
+    // Its columns as stored: nothing is due (PanMaeTop.* keeps the dataset
+    // from showing them computed row by row).
+    if (!due)
+        return TDM1::composeSelect(QStringLiteral("PanMaeTop"), QStringLiteral("PanMaeTop.*"),
+                                   newestSlipsWhere(cut, oldestFirst), {}, slipOrder(oldestFirst),
+                                   rows);
+    QString where = listWhere();
+    if (cut == Cut::After) where += QStringLiteral(" And (PANMAEDATE > :A_S_Top_A)");
+    if (cut == Cut::From) where += QStringLiteral(" And (PANMAEDATE >= :A_S_Top_A)");
+    const money::CustomerSlipsSql slips =
+        money::customerSlipsSql(conn, QStringLiteral("PanMaeTop"), QStringLiteral(":GoGaekCount"));
+    return TDM1::composeSelect(slips.from, slips.columns, where, {}, slipOrder(oldestFirst), rows);
 }
 
 // The form of the list a dataset was last opened in by this file: the
@@ -64,8 +78,8 @@ struct ListForm {
     bool oldestFirst = false;
     int rows = 0;
 };
-void keepForm(db::Dataset& top, const QString& sql, const ListForm& f) {
-    top.setProperty(kListForm, QVariantList{sql, f.newest, f.oldestFirst, f.rows});
+void keepForm(db::Dataset& top, const ListForm& f) {
+    top.setProperty(kListForm, QVariantList{top.selectSql(), f.newest, f.oldestFirst, f.rows});
 }
 std::optional<ListForm> formOf(const db::Dataset& top) {
     const QVariantList v = top.property(kListForm).toList();
@@ -103,33 +117,33 @@ QVariant listedCustomer(const db::Dataset& top) {
                                                 : QVariant();
 }
 
-// Before every open of the slip list in its newest-100 form (a
-// master-detail reopen on another customer too): the cut of the customer it
-// opens on, read once and passed as a value.
+// Before every open of the slip list (a master-detail reopen on another
+// customer too): the statement for the customer it opens on, by whether it
+// has something due, and in the newest-100 form the customer's cut, read
+// once and passed as a value.
 void beforeSlipListOpen(db::Dataset& top) {
     const std::optional<ListForm> form = formOf(top);
-    if (!form || !form->newest || !top.connection()) return;
+    if (!form || !top.connection()) return;
     const QVariant customer = listedCustomer(top);
-    const NewestCut cut =
-        customer.isNull() ? NewestCut{} : newestCut(*top.connection(), top.transaction(), customer);
-    top.setSelectSql(slipListSql(*top.connection(), cut.cut, form->oldestFirst, form->rows));
-    keepForm(top, top.selectSql(), *form);
-    top.setParam(QStringLiteral("A_S_Top_A"), cut.date);
+    NewestCut cut;
+    if (form->newest && !customer.isNull())
+        cut = newestCut(*top.connection(), top.transaction(), customer);
+    const bool due = !customer.isNull() && money::balanceDue(*top.connection(), customer.toInt());
+    top.setSelectSql(slipListSql(*top.connection(), cut.cut, form->oldestFirst, form->rows, due));
+    keepForm(top, *form);
+    if (cut.cut != Cut::None) top.setParam(QStringLiteral("A_S_Top_A"), cut.date);
 }
 
-// Opens the customer's slip list in a form of its own.
+// Opens the customer's slip list in a form of its own; each open takes its
+// statement (beforeSlipListOpen).
 void openSlipList(TDM1& dm, const ListForm& form) {
     db::Dataset& top = ds(dm, "PanTop_Query1");
+    top.close();
     top.clearParams();
     top.setBeforeOpen(beforeSlipListOpen);
-    // Opened in its form without a cut; the open reads the customer's cut
-    // and takes the form that cut asks for.
-    const money::CustomerSlipsSql slips = money::customerSlipsSql(
-        *dm.pFIBDatabase1, QStringLiteral("PanMaeTop"), QStringLiteral(":GoGaekCount"));
-    const QString where = newestSlipsWhere(Cut::None), order = slipOrder(form.oldestFirst);
-    keepForm(top, TDM1::composeSelect(slips.from, slips.columns, where, {}, order, form.rows),
-             form);
-    dm.Open_Select(&top, slips.from, slips.columns, where, {}, order, form.rows);
+    top.setSelectSql(slipListSql(*dm.pFIBDatabase1, Cut::None, form.oldestFirst, form.rows, false));
+    keepForm(top, form);
+    dm.openShowingFailure(&top);
     if (form.oldestFirst && top.isOpen()) top.last();
 }
 

@@ -29,6 +29,7 @@
 #include "purchases/windows/registerpurchases.h"
 #include "sales/sale_fixture.h"
 #include "sales/windows/slipeditorbase.h"
+#include "support/duewalks.h"
 #include "support/widgetdrive.h"
 
 using namespace vimbo;
@@ -126,6 +127,8 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
         c.execute(QStringLiteral(
             "UPDATE PANMAETOP SET PANMAE_TOP_JUNPU_NAME = '240510-' || PANMAE_TOP_COUNT, "
             "TOPGITAS3 = '세별도', SAEGUM_PRINT = '0', LOGIN_NAME = '관리자'"));
+        // The shop as the program's writer leaves it: every walk written.
+        test::writeEveryDueWalk(c);
         // The engine error no handler names: the test's own triggers refuse
         // any change of a row marked in REFUSE_MARK.
         c.executeDdl(QStringLiteral("CREATE TABLE REFUSE_MARK (TBL VARCHAR(31), ROW_KEY INTEGER)"));
@@ -387,10 +390,7 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
     test::MessageRecorder rec;
 };
 
-TEST_P(RefusedCloses, TheWindowKeepsTheTypingAndEscLeavesNothing) {
-    
-    run();
-}
+TEST_P(RefusedCloses, TheWindowKeepsTheTypingAndEscLeavesNothing) { run(); }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindAtEveryClose, RefusedCloses,
                          testing::Combine(testing::ValuesIn(kWindows), testing::ValuesIn(kKinds)),

@@ -612,15 +612,35 @@ QString Dataset::generatedRefresh() const {
 }
 
 QString Dataset::selectToRun() const {
-    // "Select * From <its own table> ...": the table's rows as shown, some
-    // columns computed by the statement (db::shownColumns).
+    // "Select * From <its own table> [alias] ...": the table's rows as
+    // shown, some columns computed by the statement (db::shownColumns). A
+    // join's "*" is left as it is.
     static const QRegularExpression all(
-        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\\w+)(?=\\s|$)"),
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\\w+)(?:\\s+(\\w+))?(?=\\s|$|,)"),
         QRegularExpression::CaseInsensitiveOption);
+    static const QStringList clauses = {
+        QStringLiteral("WHERE"), QStringLiteral("ORDER"), QStringLiteral("GROUP"),
+        QStringLiteral("ROWS"),  QStringLiteral("PLAN"),  QStringLiteral("UNION"),
+        QStringLiteral("FOR"),   QStringLiteral("WITH"),  QStringLiteral("HAVING")};
+    static const QStringList joins = {QStringLiteral("JOIN"),  QStringLiteral("LEFT"),
+                                      QStringLiteral("INNER"), QStringLiteral("RIGHT"),
+                                      QStringLiteral("FULL"),  QStringLiteral("NATURAL"),
+                                      QStringLiteral("CROSS")};
     if (table_.isEmpty() || !conn_) return selectSql_;
     const QRegularExpressionMatch m = all.match(selectSql_);
     if (!m.hasMatch() || m.captured(1).compare(table_, Qt::CaseInsensitive) != 0) return selectSql_;
-    const QString shown = shownColumns(*conn_, table_, m.captured(1));
+    QString qualifier = m.captured(1);
+    qsizetype rest = m.capturedEnd(1);
+    const QString word = m.captured(2).toUpper();
+    if (!word.isEmpty()) {
+        if (joins.contains(word)) return selectSql_;
+        if (!clauses.contains(word)) {
+            qualifier = m.captured(2);
+            rest = m.capturedEnd(2);
+        }
+    }
+    if (selectSql_.mid(rest).trimmed().startsWith(QLatin1Char(','))) return selectSql_;
+    const QString shown = shownColumns(*conn_, table_, qualifier);
     if (shown.isEmpty()) return selectSql_;
     return QStringLiteral("Select ") + shown + QStringLiteral(" From ") + m.captured(1) +
            selectSql_.mid(m.capturedEnd(1));

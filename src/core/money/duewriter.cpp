@@ -1,5 +1,6 @@
 #include "core/money/duewriter.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
@@ -44,13 +45,15 @@ class DueWriter::Worker : public QThread {
         setObjectName(QStringLiteral("due writer"));
     }
 
-    void end() {
+    // False when it is still in a call after the time given (a server that
+    // stopped answering): it is then left to end with the process.
+    bool end(int withinMs) {
         {
             std::lock_guard<std::mutex> g(lock_);
             ending_ = true;
         }
         wake_.notify_all();
-        wait();
+        return wait(QDeadlineTimer(withinMs));
     }
 
     // Until the writer stands between steps with its attachment closed.
@@ -172,7 +175,7 @@ class DueWriter::Worker : public QThread {
 DueWriter::DueWriter(const db::ConnectOptions& options)
     : worker_(std::make_unique<Worker>(*this, options)) {}
 
-DueWriter::~DueWriter() { worker_->end(); }
+DueWriter::~DueWriter() = default;
 
 void DueWriter::start(const db::ConnectOptions& options) {
     stop();
@@ -187,7 +190,9 @@ void DueWriter::stop() {
         std::lock_guard<std::mutex> g(writerLock());
         std::swap(w, current());
     }
-    delete w;
+    // A piece is short; a call to a server that no longer answers is not:
+    // the program's end does not wait for it.
+    if (w && w->worker_->end(10000)) delete w;
 }
 
 DueWriter* DueWriter::running() {
