@@ -145,8 +145,7 @@ void CodeTableForm::done(int result) {
     if (ds_->editing()) {
         try {
             if (!askOnClose_ ||
-                ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
-                             QStringLiteral("저장확인")))
+                ui::askToSave())
                 ds_->post();
             else
                 ds_->cancel();

@@ -95,8 +95,7 @@ void TJP_BOGUANWICHI_fm::done(int result) {
             stored = QString();
         }
         if (RzEdit1->text() != stored &&
-            ui::askYesNo(QStringLiteral("[저장확인] 본 내용을 저장하시겠습니까?"),
-                         QStringLiteral("저장확인"), ui::Icon::Warning) &&
+            ui::askToSave() &&
             !save())
             return;  // the save failed: the text stays for another try
     }
