@@ -77,7 +77,9 @@ struct Field {
 };
 
 Field text(const char* column, const char* caption, const char* edit) {
-    return {"PANMAETOP", column, caption,
+    return {"PANMAETOP",
+            column,
+            caption,
             [edit](QWidget* w, int n) {
                 test::retype(child<QLineEdit>(w, edit), QStringLiteral("이 PC %1").arg(n));
             },
@@ -86,27 +88,34 @@ Field text(const char* column, const char* caption, const char* edit) {
 }
 
 Field date() {
-    return {"PANMAETOP", "EXTRACT(DAY FROM PANMAEDATE)", "전표일자",
+    return {"PANMAETOP",
+            "EXTRACT(DAY FROM PANMAEDATE)",
+            "전표일자",
             [](QWidget* w, int n) {
                 qobject_cast<sales::SlipEditorBase*>(w)->editorWidgets().RzDBDateTimeEdit1->setDate(
                     QDate(2024, 5, 11 + n));
             },
-            [](int n) { return QString::number(11 + n); }, QStringLiteral("'2024-05-25'")};
+            [](int n) { return QString::number(11 + n); },
+            QStringLiteral("'2024-05-25'")};
 }
 
 Field category() {
-    return {"PANMAETOP", "TOP_CHAMGO_GUBUN_S", "전표분류",
+    return {"PANMAETOP",
+            "TOP_CHAMGO_GUBUN_S",
+            "전표분류",
             [](QWidget* w, int n) {
                 auto* box = child<QComboBox>(w, "RzDBComboBox1");
-                box->setCurrentIndex(box->findText(n % 2 ? QStringLiteral("소매")
-                                                         : QStringLiteral("도매")));
+                box->setCurrentIndex(
+                    box->findText(n % 2 ? QStringLiteral("소매") : QStringLiteral("도매")));
             },
             [](int n) { return n % 2 ? QStringLiteral("소매") : QStringLiteral("도매"); },
             QStringLiteral("'다른분류'")};
 }
 
 Field customerMemo() {
-    return {"GOGAEK", "MEMOTOP", "업체메모",
+    return {"GOGAEK",
+            "MEMOTOP",
+            "업체메모",
             [](QWidget* w, int n) {
                 child<QPlainTextEdit>(w, "RzDBMemo3")
                     ->setPlainText(QStringLiteral("이 PC 업체메모 %1").arg(n));
@@ -116,30 +125,39 @@ Field customerMemo() {
 }
 
 Field check(const char* column, const char* caption, const char* box) {
-    return {"GOGAEK", column, caption,
+    return {"GOGAEK",
+            column,
+            caption,
             [box](QWidget* w, int) {
                 auto* b = child<QCheckBox>(w, box);
                 if (!b->isChecked()) b->click();
             },
-            [](int) { return QStringLiteral("True"); }, QStringLiteral("'True'")};
+            [](int) { return QStringLiteral("True"); },
+            QStringLiteral("'True'")};
 }
 
 struct Editor {
     const char* name;
     int slip;
-    const char* form;  // its class, as the dispatcher opens it
+    const char* form;           // its class, as the dispatcher opens it
     std::vector<Field> fields;  // typed in this order, the last left focused
 };
 
 const std::vector<Editor>& editors() {
     static const std::vector<Editor> list = {
-        {"sales editor", kSale, "vimbo::sales::TPanMae_IN_Form",
+        {"sales editor",
+         kSale,
+         "vimbo::sales::TPanMae_IN_Form",
          {date(), category(), text("GITANAME2", "전표메모", "RzDBEdit3"), customerMemo(),
           check("MISU_PRINT", "미수금인쇄", "RzDBCheckBox1"),
           check("DATE_PRINT", "날짜인쇄함", "RzDBCheckBox2")}},
-        {"purchase editor", kPurchase, "vimbo::purchases::TMaeIB_IN_Form",
+        {"purchase editor",
+         kPurchase,
+         "vimbo::purchases::TMaeIB_IN_Form",
          {date(), category(), text("GITANAME2", "전표메모", "RzDBEdit3"), customerMemo()}},
-        {"quotation editor", kQuotation, "vimbo::purchases::TGeun_IN_Form",
+        {"quotation editor",
+         kQuotation,
+         "vimbo::purchases::TGeun_IN_Form",
          {date(), text("GITANAME2", "전표메모", "RzDBEdit4"),
           text("NABPUM_YESNO", "견적내용1", "RzDBEdit5"),
           text("NABPUM_DATE", "견적내용2", "RzDBEdit10"),
@@ -148,7 +166,9 @@ const std::vector<Editor>& editors() {
           text("BIGO_2", "비고내역", "RzDBEdit9"), customerMemo(),
           check("DATE_PRINT", "날짜인쇄함", "RzDBCheckBox2")}},
         // The title posts when it is left: typed last, it goes with the close.
-        {"interior editor", kInterior, "vimbo::purchases::TGeun_IN_Form_2",
+        {"interior editor",
+         kInterior,
+         "vimbo::purchases::TGeun_IN_Form_2",
          {date(), text("GITANAME2", "전표메모", "RzDBEdit4"), customerMemo(),
           check("DATE_PRINT", "날짜인쇄함", "RzDBCheckBox2"),
           text("PANMAENAME", "전표제목", "RzDBEdit5")}},
@@ -198,8 +218,9 @@ class EditorHeaderFields : public test::SalesDb {
         h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET PANMAENAME = '처음 제목' WHERE "
                                         "PANMAE_TOP_COUNT = ?"),
                          {kInterior});
-        h.conn().execute(QStringLiteral("UPDATE GOGAEK SET MEMOTOP = '처음', MISU_PRINT = "
-                                        "'False', DATE_PRINT = 'False' WHERE GOGAEKCOUNT = 1"));
+        h.conn().execute(
+            QStringLiteral("UPDATE GOGAEK SET MEMOTOP = '처음', MISU_PRINT = "
+                           "'False', DATE_PRINT = 'False' WHERE GOGAEKCOUNT = 1"));
     }
 
     QString stored(const Editor& e, const Field& f) {
@@ -284,12 +305,12 @@ TEST_F(EditorHeaderFields, AnItemAnotherPcChangedIsRefusedByTheCaptionTheEditorS
             openSlip(hub, e, [&](sales::SlipEditorBase* w) {
                 // Another PC changes the item after the editor read it.
                 const bool customer = QLatin1String(changed.table) == QLatin1String("GOGAEK");
-                other_->execute(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = ?")
-                                    .arg(QLatin1String(changed.table), written(changed),
-                                         changed.other,
-                                         customer ? QStringLiteral("GOGAEKCOUNT")
-                                                  : QStringLiteral("PANMAE_TOP_COUNT")),
-                                {customer ? 1 : e.slip});
+                other_->execute(
+                    QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = ?")
+                        .arg(QLatin1String(changed.table), written(changed), changed.other,
+                             customer ? QStringLiteral("GOGAEKCOUNT")
+                                      : QStringLiteral("PANMAE_TOP_COUNT")),
+                    {customer ? 1 : e.slip});
                 const QString theirs = stored(e, changed);
                 for (const Field& f : e.fields) f.type(w, 1);
                 rec.messages.clear();

@@ -1366,7 +1366,8 @@ TEST_F(OtherPcChangeWindows, ARowAnotherPcDeletedClosesItsFormByEveryPressThatSa
             h.addCustomer(9, QStringLiteral("다라상회"));
         std::unique_ptr<db::Connection> other = h.t.secondConnection();
         const QString table = p.customer ? QStringLiteral("GOGAEK") : QStringLiteral("JAEPUM");
-        const QString key = p.customer ? QStringLiteral("GOGAEKCOUNT") : QStringLiteral("JAEPUMCOUNT");
+        const QString key =
+            p.customer ? QStringLiteral("GOGAEKCOUNT") : QStringLiteral("JAEPUMCOUNT");
         const int row = p.customer ? 9 : 700;
         bool driven = false;
         int visibleAfter = -1;
@@ -1380,7 +1381,8 @@ TEST_F(OtherPcChangeWindows, ARowAnotherPcDeletedClosesItsFormByEveryPressThatSa
             rec.answer = true;
             p.press(w);
             visibleAfter = window && window->isVisible() ? 1 : 0;
-            const QStringList gone = rec.messages.filter(QStringLiteral("다른 PC에서 삭제되었습니다"));
+            const QStringList gone =
+                rec.messages.filter(QStringLiteral("다른 PC에서 삭제되었습니다"));
             EXPECT_EQ(gone.size(), 1) << rec.messages.join('\n').toStdString();
             EXPECT_TRUE(gone.value(0).contains(p.customer ? QStringLiteral("다라상회")
                                                           : QStringLiteral("새우깡")))
@@ -1401,10 +1403,10 @@ TEST_F(OtherPcChangeWindows, ARowAnotherPcDeletedClosesItsFormByEveryPressThatSa
         }
         EXPECT_TRUE(driven);
         EXPECT_EQ(visibleAfter, 0) << "the form stayed on the deleted row";
-        EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3")
-                             .arg(table, key)
-                             .arg(row)),
-                  QStringLiteral("0"))
+        EXPECT_EQ(
+            stored(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3").arg(table, key).arg(row)),
+            QStringLiteral("0"))
             << "the deleted row came back";
         db::Dataset& list = h.ds(p.customer ? "Go_Query1" : "Jae_Q1");
         EXPECT_FALSE(list.locate(key, row)) << "the deleted row stays listed";

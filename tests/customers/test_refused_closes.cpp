@@ -10,10 +10,10 @@
 // A refusal found later joins kKinds; a window whose close saves joins kWindows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
@@ -24,10 +24,10 @@
 #include "core/db/savewait.h"
 #include "core/messages.h"
 #include "core/session.h"
-#include "core/ui/messagebox.h"
-#include "core/ui/windowshell.h"
 #include "core/slips/cardsoff.h"
 #include "core/slips/slips.h"
+#include "core/ui/messagebox.h"
+#include "core/ui/windowshell.h"
 #include "customers/windows/customercommands.h"
 #include "customers/windows/registercustomers.h"
 #include "ledgers/hang_ui.h"
@@ -322,26 +322,27 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
 
     // The other item as stored, where the row is.
     QString storedAlso() {
-        const QVariant v = h.conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                               .arg(QLatin1String(window().alsoColumn),
-                                                    QLatin1String(window().table),
-                                                    keyColumn(window().table)),
-                                           {row_});
+        const QVariant v =
+            h.conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                .arg(QLatin1String(window().alsoColumn),
+                                     QLatin1String(window().table), keyColumn(window().table)),
+                            {row_});
         return v.isNull() ? QString() : v.toString();
     }
     QString storedItem() {
-        const QVariant v = h.conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                               .arg(QLatin1String(window().item),
-                                                    QLatin1String(window().table),
-                                                    keyColumn(window().table)),
-                                           {row_});
+        const QVariant v =
+            h.conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                .arg(QLatin1String(window().item), QLatin1String(window().table),
+                                     keyColumn(window().table)),
+                            {row_});
         return v.isNull() ? QString() : v.toString();
     }
 
     // Esc's one question, asked once: "저장하시겠습니까?" under "저장확인".
     void expectSaveQuestion() {
         EXPECT_EQ(rec.questionTitles, QStringList{ui::kSaveTitle});
-        EXPECT_EQ(rec.messages.count(ui::kSaveQuestion), 1) << rec.messages.join('\n').toStdString();
+        EXPECT_EQ(rec.messages.count(ui::kSaveQuestion), 1)
+            << rec.messages.join('\n').toStdString();
     }
 
     // The cell on the window under test: typed, refused, kept, then Esc.
@@ -389,8 +390,9 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
                 EXPECT_TRUE(window->isVisible());
                 expectTyped(w);
                 EXPECT_EQ(stored(), before);
-                EXPECT_TRUE(std::any_of(rec.messages.begin(), rec.messages.end(),
-                                        [&](const QString& m) { return m.contains(refusalWords()); }))
+                EXPECT_TRUE(
+                    std::any_of(rec.messages.begin(), rec.messages.end(),
+                                [&](const QString& m) { return m.contains(refusalWords()); }))
                     << rec.messages.join('\n').toStdString();
             } else {
                 EXPECT_FALSE(window->isVisible()) << rec.messages.join('\n').toStdString();

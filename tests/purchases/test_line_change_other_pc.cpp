@@ -753,11 +753,10 @@ TEST_P(LineColumnOtherWriter, ARefusedPriceShowsTheColumnTheWriterSetAndWritesNo
     for (const WrittenColumn& c : kWrittenColumns)
         if (!quotation || c.quotation)
             for (bool priceAgain : {false, true})
-                cases.push_back(
-                    {&c, priceAgain,
-                     sales::saveSaleLine(h.conn(),
-                                         lineSave(LineAction::Append, 0, row(2, 1000, 2000)))
-                         .lineKey});
+                cases.push_back({&c, priceAgain,
+                                 sales::saveSaleLine(
+                                     h.conn(), lineSave(LineAction::Append, 0, row(2, 1000, 2000)))
+                                     .lineKey});
     test::OtherPc other(h.t);
     inEditor([&](sales::SlipEditorBase* e) {
         const sales::SlipEditorWidgets& w = e->editorWidgets();
@@ -770,7 +769,8 @@ TEST_P(LineColumnOtherWriter, ARefusedPriceShowsTheColumnTheWriterSetAndWritesNo
             const QString column =
                 QString::fromLatin1(purchase ? k.column->purchase : k.column->sale);
             const bool quantity = QString::fromUtf8(k.column->caption) == QStringLiteral("수량");
-            SCOPED_TRACE(column.toStdString() + (k.priceAgain ? ", the price again" : ", as shown"));
+            SCOPED_TRACE(column.toStdString() +
+                         (k.priceAgain ? ", the price again" : ", as shown"));
             ASSERT_TRUE(grid.locate(QStringLiteral("PANMAE_COUNT"), k.line));
             e->SB_dbgdDblClick();
             typeNumber(w.CurrencyEdit2, QStringLiteral("1100"));
@@ -804,7 +804,8 @@ TEST_P(LineColumnOtherWriter, ARefusedPriceShowsTheColumnTheWriterSetAndWritesNo
             press();
             EXPECT_TRUE(other.committed);
             ASSERT_EQ(refusals().size(), 1) << rec.messages.join('\n').toStdString();
-            EXPECT_TRUE(refusals()[0].contains(QStringLiteral("다른 PC에서 저장한 값을 다시 불러왔")));
+            EXPECT_TRUE(
+                refusals()[0].contains(QStringLiteral("다른 PC에서 저장한 값을 다시 불러왔")));
             // What the box says it loaded: the writer's figure, the stored price.
             EXPECT_EQ(numberIn(quantity ? w.CurrencyEdit3 : w.CurrencyEdit4), value);
             EXPECT_EQ(numberIn(w.CurrencyEdit2), 1000);

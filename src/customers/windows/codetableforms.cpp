@@ -144,8 +144,7 @@ void CodeTableForm::RzBitBtn6Click() { reject(); }
 void CodeTableForm::done(int result) {
     if (ds_->editing()) {
         try {
-            if (!askOnClose_ ||
-                ui::askToSave())
+            if (!askOnClose_ || ui::askToSave())
                 ds_->post();
             else
                 ds_->cancel();

@@ -489,8 +489,7 @@ bool TPanMae_Hang_Form::enteredSinceShown() const {
 void TPanMae_Hang_Form::escape() {
     if (closed_) return;
     const bool editable = ui_->RzGroupBox4->isEnabled();
-    if (editable && enteredSinceShown() &&
-        ui::askToSave()) {
+    if (editable && enteredSinceShown() && ui::askToSave()) {
         close();  // the save of F12 and the close button
         return;
     }

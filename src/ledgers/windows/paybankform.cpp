@@ -318,8 +318,7 @@ void TPay_Bank_Form::RzBitBtn6Click() {
 
 void TPay_Bank_Form::FormCloseQuery() {
     if (!ds_->isOpen() || !ds_->editing()) return;
-    if (ui::askToSave())
-        RzBitBtn55Click();
+    if (ui::askToSave()) RzBitBtn55Click();
     if (ds_->editing()) guard([&] { ds_->cancel(); });
 }
 

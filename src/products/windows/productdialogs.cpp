@@ -94,9 +94,7 @@ void TJP_BOGUANWICHI_fm::done(int result) {
         } catch (const std::exception&) {
             stored = QString();
         }
-        if (RzEdit1->text() != stored &&
-            ui::askToSave() &&
-            !save())
+        if (RzEdit1->text() != stored && ui::askToSave() && !save())
             return;  // the save failed: the text stays for another try
     }
     QDialog::done(result);

@@ -60,8 +60,7 @@ void ProductListForm::RzBitBtn4Click() {
 
 void ProductListForm::done(int result) {
     if (ds_->editing()) {
-        if (ui::askToSave())
-            RzBitBtn4Click();
+        if (ui::askToSave()) RzBitBtn4Click();
         // A refused or failed save is dropped: the window closes either way.
         if (ds_->editing()) ds_->cancel();
     }

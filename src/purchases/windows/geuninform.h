@@ -68,12 +68,10 @@ class TGeun_IN_Form : public QuotationFamilyEditor {
   protected:
     // The quotation's terms and remarks, by their captions ("견적내용1" ...).
     std::vector<ui::CaptionedColumn> ownCaptions() const override {
-        return {{"PANMAETOP", "NABPUM_YESNO", "RzLabel31"},
-                {"PANMAETOP", "NABPUM_DATE", "RzLabel32"},
-                {"PANMAETOP", "GULJAE_IF", "RzLabel33"},
-                {"PANMAETOP", "NABPUM_JANGSO", "RzLabel34"},
-                {"PANMAETOP", "BIGO_1", "RzLabel35"},
-                {"PANMAETOP", "BIGO_2", "RzLabel35"}};
+        return {
+            {"PANMAETOP", "NABPUM_YESNO", "RzLabel31"}, {"PANMAETOP", "NABPUM_DATE", "RzLabel32"},
+            {"PANMAETOP", "GULJAE_IF", "RzLabel33"},    {"PANMAETOP", "NABPUM_JANGSO", "RzLabel34"},
+            {"PANMAETOP", "BIGO_1", "RzLabel35"},       {"PANMAETOP", "BIGO_2", "RzLabel35"}};
     }
     void printSlip() override { RzBitBtn9Click(); }
     void completeSave(sales::LineSave& save) const override;
