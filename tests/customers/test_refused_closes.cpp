@@ -35,6 +35,7 @@
 #include "ledgers/windows/registerledgers.h"
 #include "purchases/windows/registerpurchases.h"
 #include "sales/sale_fixture.h"
+#include "sales/windows/panmaepaletteform.h"
 #include "sales/windows/slipeditorbase.h"
 #include "support/widgetdrive.h"
 
@@ -67,6 +68,7 @@ const EscCase kEscAnswers[] = {{Esc::Leave, "EscLeaves"}, {Esc::Save, "EscSaves"
 
 constexpr int kSale = 30;
 constexpr int kMemo = 36;
+constexpr int kPallet = 38;
 constexpr int kCustomer = 1;
 const QString kOtherValue = QStringLiteral("02-999-9999");
 
@@ -108,6 +110,8 @@ const WindowCase kWindows[] = {
      "이 PC 제목", WindowCase::Guard::None, true, "SUB_MEMO", "이 PC 내용"},
     {"CustomerForm", WindowCase::Opens::CustomerForm, "GOGAEK", kCustomer, "TEL1", "RzDBEdit3",
      "02-333-3333", WindowCase::Guard::None, true, "FAX", "02-444-4444"},
+    {"PalletDialog", WindowCase::Opens::SlipList, "PANMAETOP", kPallet, "GITANAME1", "Edit1",
+     "이 PC 참고", WindowCase::Guard::None, false, "TOP_N_1", "4"},
 };
 
 QString keyColumn(const char* table) {
@@ -142,9 +146,14 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
         h.addSlip(kSale, kCustomer, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
         h.addSlip(kMemo, kCustomer, 7, QStringLiteral("메 모"), QDate(2024, 5, 10),
                   QStringLiteral("메모제목"));
+        h.addSlip(kPallet, kCustomer, 22, QStringLiteral("입고파렛"), QDate(2024, 5, 10),
+                  QStringLiteral("입고 파렛트"));
         c.execute(QStringLiteral(
             "UPDATE PANMAETOP SET PANMAE_TOP_JUNPU_NAME = '240510-' || PANMAE_TOP_COUNT, "
             "TOPGITAS3 = '세별도', SAEGUM_PRINT = '0', LOGIN_NAME = '관리자'"));
+        c.execute(QStringLiteral(
+                      "UPDATE PANMAETOP SET TOP_N_1 = 3, TOP_N_2 = 0 WHERE PANMAE_TOP_COUNT = ?"),
+                  {kPallet});
         // The engine error no handler names: the test's own triggers refuse
         // any change of a row marked in REFUSE_MARK.
         c.executeDdl(QStringLiteral("CREATE TABLE REFUSE_MARK (TBL VARCHAR(31), ROW_KEY INTEGER)"));
@@ -181,7 +190,7 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
                                     ? QStringLiteral("TEL1, FAX, MEMOTOP")
                                     : QStringLiteral(
                                           "PANMAEDATE, PANMAENAME, GITANAME1, GITANAME2, SUB_MEMO, "
-                                          "NMONEY, NCACHE, BANGK, DCPAY, SAEGUM_PRINT");
+                                          "NMONEY, NCACHE, BANGK, DCPAY, SAEGUM_PRINT, TOP_N_1");
         QString out;
         for (const db::Row& r : h.conn()
                                     .select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
@@ -290,6 +299,9 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
             d->ui()->CurrencyEdit2->setValue(700);
         } else if (auto* e = qobject_cast<sales::SlipEditorBase*>(w)) {
             e->editorWidgets().RzDBDateTimeEdit1->setDate(QDate(2024, 5, 11));
+        } else if (auto* p = qobject_cast<sales::TPanMae_Palette_Form*>(w)) {
+            p->CurrencyEdit1->setFocus();
+            p->CurrencyEdit1->setValue(4);
         } else if (window().opens == WindowCase::Opens::CustomerForm) {
             auto* fax = w->findChild<QLineEdit*>(QStringLiteral("RzDBEdit6"));
             ASSERT_TRUE(fax);
@@ -311,6 +323,8 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
             EXPECT_EQ(d->ui()->CurrencyEdit2->value(), 700);
         } else if (auto* e = qobject_cast<sales::SlipEditorBase*>(w)) {
             EXPECT_EQ(e->editorWidgets().RzDBDateTimeEdit1->date(), QDate(2024, 5, 11));
+        } else if (auto* p = qobject_cast<sales::TPanMae_Palette_Form*>(w)) {
+            EXPECT_EQ(p->CurrencyEdit1->value(), 4);
         } else if (window().opens == WindowCase::Opens::CustomerForm) {
             EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("RzDBEdit6"))->text(),
                       QStringLiteral("02-444-4444"));
