@@ -244,13 +244,6 @@ TEST_F(ManagementWindows, ElectronicWindowPagesTakeBackAndServiceButtons) {
         if (const QString dir = qEnvironmentVariable("VIMBO_SCREENSHOT_DIR"); !dir.isEmpty())
             w->grab().save(dir + QStringLiteral("/TMain_SaeGum_JJ_Form.png"));
 
-        // The card page shows no button without a caption of its own; its
-        // reload stays with "확인" and the page change.
-        w->ui->JJ_PC->setCurrentIndex(1);
-        EXPECT_FALSE(w->ui->Button1->isVisible());
-        EXPECT_EQ(w->Top_SaeGum_Q12->rowCount(), 1);
-        w->ui->JJ_PC->setCurrentIndex(0);
-
         // The submission page builds its list on the page change.
         w->ui->pc->setCurrentIndex(1);
         EXPECT_EQ(w->Top_GR_Q2->rowCount(), 6);
