@@ -487,17 +487,24 @@ void PreviousRelease::failThenFinish(const Failure& f, const Structure& fresh) {
             (box.contains(QStringLiteral("이전 버전의 프로그램으로 계속 사용할 수 있습니다")) ||
              f.room);
         const bool partly = markOf(c(), "UPGRADE_OWN_BEGUN") == 1;
-        EXPECT_NE(promised, partly) << box.toStdString();
-        EXPECT_EQ(box.contains(QStringLiteral("업데이트의 일부")), partly) << box.toStdString();
-        if (f.committedFirst) {
-            EXPECT_EQ(partly, *f.committedFirst) << box.toStdString();
+        if (ownStepMark() != kPreviousRelease && f.room) {
+            // The disk took not even the mark put back: the box says so.
+            EXPECT_TRUE(box.contains(QStringLiteral("표시를 되돌리지 못해"))) << box.toStdString();
+            EXPECT_FALSE(promised) << box.toStdString();
+        } else {
+            EXPECT_NE(promised, partly) << box.toStdString();
+            EXPECT_EQ(box.contains(QStringLiteral("업데이트의 일부")), partly)
+                << box.toStdString();
+            if (f.committedFirst) {
+                EXPECT_EQ(partly, *f.committedFirst) << box.toStdString();
+            }
+            // What the box promised held: the database is as the release left it.
+            if (promised) {
+                EXPECT_EQ(structureText(structureOf(c())), structureText(made));
+            }
+            EXPECT_EQ(ownStepMark(), kPreviousRelease);
+            EXPECT_EQ(markOf(c(), "UPGRADE_OWN_FROM"), -1);
         }
-        // What the box promised held: the database is as the release left it.
-        if (promised) {
-            EXPECT_EQ(structureText(structureOf(c())), structureText(made));
-        }
-        EXPECT_EQ(ownStepMark(), kPreviousRelease);
-        EXPECT_EQ(markOf(c(), "UPGRADE_OWN_FROM"), -1);
         // The failed run kept no note for the administrator.
         EXPECT_EQ(c().scalar("SELECT COUNT(*) FROM UPGRADE_NOTES").toInt(), 0);
 

@@ -29,7 +29,7 @@ namespace {
 const std::map<int, QString> kRecordedFingerprints = {
     {20, QStringLiteral("83e2faa31ba89f9db3e1736ec50828ab8ce34fb5bfeeb3bfd6b7c7082df6978a")},
     {21, QStringLiteral("8f4bc5acc05d96a553811fbb52bc495a4755aea325b83cc46abe2dde89989bb7")},
-    {22, QStringLiteral("5a5a740c591baf52dd6a3d9dd4d8422b847a9415fbf3521bee5fef930ecc9a6d")},
+    {22, QStringLiteral("66bf935d737ee2f66111d9909d7eabbafe70de11dfa5ecb630c52d018769045d")},
 };
 
 QString fingerprintOf(const Structure& s) {

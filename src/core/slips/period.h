@@ -17,9 +17,11 @@ inline QString periodStartSql(const QString& column, const QString& from) {
 }
 
 // column before the day after to, whatever its time of day. to: as from
-// (the cast gives a bound parameter its type).
+// (the cast gives a bound parameter its type). A period open to the engine's
+// last day ends with the day before it: its day after is no date.
 inline QString periodEndSql(const QString& column, const QString& to) {
-    return QStringLiteral("%1 < CAST(%2 AS DATE) + 1").arg(column, to);
+    return QStringLiteral("%1 < MINVALUE(CAST(%2 AS DATE), CAST('9999-12-30' AS DATE)) + 1")
+        .arg(column, to);
 }
 
 // column on one of the days from to to, as one condition.
