@@ -493,8 +493,7 @@ void PreviousRelease::failThenFinish(const Failure& f, const Structure& fresh) {
             EXPECT_FALSE(promised) << box.toStdString();
         } else {
             EXPECT_NE(promised, partly) << box.toStdString();
-            EXPECT_EQ(box.contains(QStringLiteral("업데이트의 일부")), partly)
-                << box.toStdString();
+            EXPECT_EQ(box.contains(QStringLiteral("업데이트의 일부")), partly) << box.toStdString();
             if (f.committedFirst) {
                 EXPECT_EQ(partly, *f.committedFirst) << box.toStdString();
             }
