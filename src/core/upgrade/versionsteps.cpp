@@ -1109,15 +1109,16 @@ void recordEarlierCardsTakenOff(Runner& r, QStringList& notes) {
                       ++done;
                   }
                   if (!unexplained.isEmpty())
-                      notes << (QStringLiteral(
-                               "[ 카드결제 제외 세금계산서 확인 ] 아래 세금계산서는 기간의 "
-                               "카드결제를 빼고 발행한 것으로 기록되었거나 그렇게 보이는 "
-                               "계산서이나, 발행한 뒤 이전 버전에서 "
-                               "카드결제가 바뀌었거나 삭제되었거나 새로 들어와 지금 전표로는 "
-                               "계산서 금액이 맞지 않습니다. 계산서와 전표는 그대로 두었습니다. "
-                               "확인하여 필요하면 세금계산서를 취소하고 다시 발행하시기 "
-                               "바랍니다.\r") +
-                           unexplained.join(QStringLiteral("\r")));
+                      notes
+                          << (QStringLiteral(
+                                  "[ 카드결제 제외 세금계산서 확인 ] 아래 세금계산서는 기간의 "
+                                  "카드결제를 빼고 발행한 것으로 기록되었거나 그렇게 보이는 "
+                                  "계산서이나, 발행한 뒤 이전 버전에서 "
+                                  "카드결제가 바뀌었거나 삭제되었거나 새로 들어와 지금 전표로는 "
+                                  "계산서 금액이 맞지 않습니다. 계산서와 전표는 그대로 두었습니다. "
+                                  "확인하여 필요하면 세금계산서를 취소하고 다시 발행하시기 "
+                                  "바랍니다.\r") +
+                              unexplained.join(QStringLiteral("\r")));
               });
     if (shown) r.progress(Kind::BarClose);
 }
