@@ -28,6 +28,7 @@
 #include "core/numbers.h"
 #include "core/session.h"
 #include "core/slips/invoiceguard.h"
+#include "core/slips/period.h"
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
@@ -107,10 +108,11 @@ QString modeCondition(int mode, MarkRule rule, db::Params& params) {
 
 int effectiveMode(int mode) { return mode >= 0 && mode <= 4 ? mode : 0; }
 
-// Slips dated on either end belong to the period.
+// Slips of any time of either end's day belong to the period.
 QString periodCondition(const BatchRequest& q, db::Params& params) {
-    params << q.from.addDays(-1) << q.to.addDays(1);
-    return QStringLiteral("((PT.PANMAEDATE > ?) AND (PT.PANMAEDATE < ?))");
+    params << q.from << q.to;
+    return slips::periodDaysSql(QStringLiteral("PT.PANMAEDATE"), QStringLiteral("?"),
+                                QStringLiteral("?"));
 }
 
 // The slips' group: the customer, or the head office for the electronic batch.

@@ -102,6 +102,9 @@ const QString kServerStoppedMessage = QStringLiteral(
     "시작하시기 바랍니다.");
 const QString kBusyElsewhereMessage = QStringLiteral(
     "[저장실패] 다른 PC에서 같은 자료를 저장하고 있습니다. 잠시후 다시 시도하시기 바랍니다.");
+const QString kFileNotWritableMessage = QStringLiteral(
+    "[저장실패] 자료파일에 쓰지 못했습니다.\r디스크 공간이 부족하거나 자료파일이 읽기 전용입니다. "
+    "확인하신 후 다시 시도하시기 바랍니다.");
 
 namespace {
 
@@ -143,8 +146,7 @@ QString koreanDbMessage(ErrorKind kind, int sqlcode, const long* codes, int coun
                               "자료파일의 경로와 권한을 확인하신 후 다시 시도하시기 바랍니다.");
     if (hasCode(codes, count, {isc_io_error, isc_io_write_err, isc_io_create_err,
                                isc_read_only_database}))
-        return QStringLiteral("[저장실패] 자료파일에 쓰지 못했습니다.\r디스크 공간이 부족하거나 "
-                              "자료파일이 읽기 전용입니다. 확인하신 후 다시 시도하시기 바랍니다.");
+        return kFileNotWritableMessage;
     if (hasCode(codes, count, {isc_string_truncation}))
         return QStringLiteral("[ 입력 길이 초과 ] 입력한 글자가 항목의 길이보다 깁니다. 줄여서 "
                               "다시 입력하시기 바랍니다.");

@@ -225,7 +225,7 @@ WideningResult widenTextColumns(db::Connection& conn, const Progress& progress) 
         Runner::report(f);
         return WideningResult::Failed;
     } catch (const db::DbError& e) {
-        Runner::report({QString(), e.message()}, {}, QStringLiteral("자료 길이 조정"));
+        Runner::report({QString(), e.message()}, QStringLiteral("자료 길이 조정"));
         return WideningResult::Failed;
     }
     return WideningResult::Done;
