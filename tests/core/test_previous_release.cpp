@@ -17,6 +17,8 @@
 #include <optional>
 
 #include "core/db/dberror.h"
+#include "core/money/shownfigures.h"
+#include "support/duewalks.h"
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/session.h"
@@ -318,13 +320,23 @@ TEST_F(PreviousRelease, AnUpdateThatCannotWriteSaysSoFirstAndPromisesNoRelease) 
 
 namespace {
 
-// Every customer's stored balances, after the walks of what is due, against a
-// recount of its slips.
+// Every customer's receivable as this release shows it, before any walk,
+// and its stored balances after the program's writer wrote what is due,
+// against a recount of its slips.
 void expectBalancesRecounted(db::Connection& c) {
+    const QString recount = QStringLiteral(
+        "SELECT TRUNC(COALESCE(SUM(IIF(S.JUNPU_GUBUN BETWEEN 3 AND 6, COALESCE(S.MISUPAY, 0), "
+        "0)), 0)) FROM PANMAETOP S WHERE S.GOGAEKCOUNT = ? AND S.JUNPU_GUBUN_S IN ('판 매', "
+        "'구 매', '수 금', '지 불')");
     for (const db::Row& r : c.select("SELECT GOGAEKCOUNT FROM GOGAEK ORDER BY 1").rows) {
         const int customer = r[0].toInt();
         SCOPED_TRACE(customer);
-        money::settleCustomerBalance(c, customer);
+        EXPECT_EQ(money::shownReceivable(c, customer), c.scalar(recount, {customer}).toDouble());
+    }
+    test::writeEveryDueWalk(c);
+    for (const db::Row& r : c.select("SELECT GOGAEKCOUNT FROM GOGAEK ORDER BY 1").rows) {
+        const int customer = r[0].toInt();
+        SCOPED_TRACE(customer);
         EXPECT_FALSE(money::balanceDue(c, customer));
         test::expectRecount(c, customer, palletKeeping());
     }

@@ -140,8 +140,10 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     marked (kOwnStepBegun) until the step is done, so that a failed run's
 //     box promises the earlier release only while nothing of the step
 //     committed. The guard's triggers rebuilt for this release's invoice
-//     paths. The releases before, whose marks say 20 or 21, are refused at
-//     their sign-in from then on.
+//     paths. The per-attachment table of shown receivables (GG_SHOWN_MISU)
+//     dropped: each statement that shows a receivable computes it where the
+//     stored one lags (core/money/shownfigures.h). The releases before, whose
+//     marks say 20 or 21, are refused at their sign-in from then on.
 // What a fresh database has is tied to this number by a recorded fingerprint
 // (tests/core/test_schema_fingerprint.cpp): a change of the schema without a
 // raised number fails the tests.
