@@ -58,6 +58,9 @@ class StallMeter {
         timer_.start();
     }
     double longestMs() const { return double(longest_) / 1e6; }
+    // What ran since the last tick was the clerk's own (a keystroke): not
+    // counted as a stall.
+    void restart() { last_ = clock_.nsecsElapsed(); }
     void reset() {
         longest_ = 0;
         last_ = -1;
@@ -143,8 +146,8 @@ void keystroke(TDM1& dm) {
 // shared shop, so the two never hold DM1 at once): customers ×
 // slips each, every customer due from its first slip, while the event loop
 // runs a type-ahead keystroke every 100 ms. The longest stall of the main
-// thread, the keystrokes' times, how long the writer took and what was left
-// unequal to the whole walk.
+// thread beside the keystrokes' own time, the keystrokes' times, how long
+// the writer took and what was left unequal to the whole walk.
 void BM_WriterClearsABacklog(benchmark::State& state) {
     bench::app();
     const int customers = int(state.range(0)), each = int(state.range(1));
@@ -174,12 +177,18 @@ void BM_WriterClearsABacklog(benchmark::State& state) {
             t.start();
             keystroke(db.dm());
             keys.push_back(double(t.nsecsElapsed()) / 1e6);
+            meter.restart();
         });
         typing.start();
         QElapsedTimer t;
         t.start();
         money::DueWriter::start(c.options());
-        runLoopUntil([&] { return money::customersDue(c).empty(); });
+        // Told by the writer, as the status bar is: the main thread reads
+        // no mark itself.
+        int left = due;
+        QObject::connect(money::DueWriter::running(), &money::DueWriter::backlog,
+                         [&left](int n) { left = n; });
+        runLoopUntil([&] { return left == 0; });
         seconds = double(t.elapsed()) / 1000;
         typing.stop();
         stall = meter.longestMs();
@@ -208,8 +217,9 @@ BENCHMARK(BM_WriterClearsABacklog)
 
 // what: 0 the list, 1 the keystroke; with 1,000 customers due and the
 // program's writer running (it writes them meanwhile on its own
-// attachment), beside the same with nothing due and no writer. The look runs
-// inside the event loop, with the stall meter's timer in it.
+// attachment), beside the same with nothing due and no writer: this
+// attachment's page fetches and the time. The look runs inside the event
+// loop.
 void BM_LookWhileManyAreDue(benchmark::State& state) {
     Shop& w = shop();
     db::Connection& c = w.db.conn();
@@ -217,7 +227,6 @@ void BM_LookWhileManyAreDue(benchmark::State& state) {
     const bool list = state.range(0) == 0;
     auto look = [&] { list ? openList(dm) : keystroke(dm); };
     Cost none, first;
-    double stall = 0;
     int leftDue = 0, mismatched = 0;
     double delta = 1;
     for (auto _ : state) {
@@ -228,13 +237,14 @@ void BM_LookWhileManyAreDue(benchmark::State& state) {
         delta = -delta;
         makeDue(c, 1, 1000, delta);
         money::DueWriter::start(c.options());
-        StallMeter meter;
+        int left = -1;
+        QObject::connect(money::DueWriter::running(), &money::DueWriter::backlog,
+                         [&left](int n) { left = n; });
         state.ResumeTiming();
         QTimer::singleShot(0, [&] { first = costOf(c, look); });
         runLoopUntil([&] { return first.ms > 0; });
         state.PauseTiming();
-        stall = meter.longestMs();
-        runLoopUntil([&] { return money::customersDue(c).empty(); });
+        runLoopUntil([&] { return left == 0; });
         money::DueWriter::stop();
         leftDue = int(money::customersDue(c).size());
         mismatched = storedAgainstRecount(c);
@@ -243,10 +253,8 @@ void BM_LookWhileManyAreDue(benchmark::State& state) {
     state.counters["none_fetches"] = none.fetches;
     state.counters["none_ms"] = none.ms;
     state.counters["due_fetches"] = first.fetches;
-    state.counters["due_transactions"] = first.transactions;
     state.counters["due_ms"] = first.ms;
     state.counters["ms_ratio"] = none.ms > 0 ? first.ms / none.ms : 0;
-    state.counters["longest_stall_ms"] = stall;
     state.counters["left_due"] = leftDue;
     state.counters["stored_not_recount"] = mismatched;
 }
@@ -259,36 +267,41 @@ BENCHMARK(BM_LookWhileManyAreDue)
     ->UseRealTime();
 
 // One step of the writer (the next customer due found, its walk written)
-// with nothing else due and with 19,999 other customers due: pages fetched
-// and its time.
+// with nothing else due and with 19,999 other customers marked due: pages
+// fetched and its time.
 void BM_WriterStepAgainstTheBacklog(benchmark::State& state) {
     Shop& w = shop();
     db::Connection& c = w.db.conn();
     const bool backlog = state.range(0) == 1;
-    Cost step;
+    std::vector<double> fetches, ms;
+    settle(c);
+    // The others marked as any writer marks them, their figures unchanged.
+    if (backlog)
+        c.execute(
+            QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_DUE = GOGAEKCOUNT WHERE "
+                           "GOGAEKCOUNT BETWEEN 2 AND 20000"));
+    double delta = 1;
     for (auto _ : state) {
         state.PauseTiming();
-        settle(c);
-        if (backlog) makeDue(c, 2, 20000, 1);
-        makeDue(c, 1, 1, 1);
+        makeDue(c, 1, 1, delta = -delta);
         state.ResumeTiming();
-        step = costOf(c, [&] {
+        const Cost step = costOf(c, [&] {
             const std::optional<int> next = money::nextCustomerDue(c, 0);
             if (next) money::writeDuePiece(c, *next, money::kDuePieceSlips);
         });
-        state.PauseTiming();
-        settle(c);
-        state.ResumeTiming();
+        fetches.push_back(step.fetches);
+        ms.push_back(step.ms);
     }
-    state.counters["fetches"] = step.fetches;
-    state.counters["transactions"] = step.transactions;
-    state.counters["ms"] = step.ms;
+    // The marks passed by hand: the figures were never changed.
+    c.execute(QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_DUE = -1 WHERE TOP_WALK_DUE >= 2"));
+    state.counters["fetches"] = bench::median(fetches);
+    state.counters["ms"] = bench::median(ms);
 }
 BENCHMARK(BM_WriterStepAgainstTheBacklog)
     ->ArgName("backlog")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
