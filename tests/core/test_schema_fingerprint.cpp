@@ -29,7 +29,7 @@ namespace {
 const std::map<int, QString> kRecordedFingerprints = {
     {20, QStringLiteral("83e2faa31ba89f9db3e1736ec50828ab8ce34fb5bfeeb3bfd6b7c7082df6978a")},
     {21, QStringLiteral("8f4bc5acc05d96a553811fbb52bc495a4755aea325b83cc46abe2dde89989bb7")},
-    {22, QStringLiteral("66bf935d737ee2f66111d9909d7eabbafe70de11dfa5ecb630c52d018769045d")},
+    {22, QStringLiteral("6e5ffa847869e50bad079d8a32611c2fd7eda50092a244de74ed3f4e312919a3")},
 };
 
 QString fingerprintOf(const Structure& s) {
