@@ -82,7 +82,13 @@ TEST(DueWriter, WritesABacklogOnItsOwnAttachmentAndTellsItUntilNone) {
     EXPECT_EQ(attachments(db.conn()), 2);
     ASSERT_TRUE(waitFor([&] { return !told.empty() && told.back() == 0; }));
     EXPECT_GT(told.front(), 0);
-    for (int c = 1; c <= 30; ++c) {
+    // More comes due while nothing is: told again, down to none.
+    told.clear();
+    dueCustomers(db, 40, 5, 3);
+    ASSERT_TRUE(waitFor([&] { return told.size() > 1 && told.back() == 0; }));
+    EXPECT_GT(told.front(), 0);
+    EXPECT_TRUE(customersDue(db.conn()).empty());
+    for (int c : {1, 15, 30, 40, 44}) {
         SCOPED_TRACE(c);
         test::expectRecount(db.conn(), c, false);
     }

@@ -131,6 +131,11 @@ class DueWriter::Worker : public QThread {
                     wroteThisRound = false;
                     continue;
                 }
+                if (remaining == 0) {
+                    // Something came due while nothing was: counted again.
+                    remaining = int(customersDue(*conn).size());
+                    send(remaining, true);
+                }
                 switch (writeDuePiece(*conn, *next, kDuePieceSlips)) {
                     case DueWrite::Written:
                         wroteThisRound = true;
