@@ -1,5 +1,6 @@
 // The customer window on a database of 20,000 customers and 100,000 slips:
-// opening it, showing every customer, finding a customer by part of its name
+// opening it (also with every customer due, the writer of what is due
+// stopped and running), showing every customer, finding a customer by part of its name
 // and moving to a customer with thousands of slips; F6 to the sales editor
 // ready on a new slip, beside a raw header insert and its commit; ten empty
 // F6 rounds and the list after them, in page writes.
@@ -7,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
@@ -14,16 +16,19 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "core/money/balance.h"
+#include "core/money/duewriter.h"
+#include "core/money/saletotals.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/windowregistry.h"
+#include "customers/customersearch.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
 #include "customers/hubqueries.h"
-#include "core/money/saletotals.h"
-#include "sales/slipclose.h"
 #include "purchases/windows/registerpurchases.h"
+#include "sales/slipclose.h"
 #include "sales/windows/registersales.h"
 #include "support/world.h"
 
@@ -67,6 +72,73 @@ void BM_HubOpenAtCustomers(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HubOpenAtCustomers)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+// The shared world's size seeded and left unwalked, so every customer with
+// slips is due: the opener's newest 50 customers painted once and a
+// type-ahead keystroke, with the writer of what is due stopped and then
+// running on its own thread while the event loop runs (medians of 20). Made
+// before the shared world, as above.
+void BM_HubWhileEveryCustomerIsDue(benchmark::State& state) {
+    app();
+    ui::setMessageHandler({[](const QString&, ui::Icon) {}, [](const QString&) { return true; }});
+    bench::BenchDatabase db;
+    bench::SeedOptions o;
+    o.customers = 20000;
+    o.slips = 100000;
+    bench::seedDatabase(db.conn(), o);
+    settings::setLanCon1(QStringLiteral("GG_JP_SEARCH_N"), 1);
+    settings::setLanCon1(QStringLiteral("P_GURAE_PRINT9"), QStringLiteral("1"));
+    const int dueBefore = int(money::customersDue(db.conn()).size());
+    auto open = [] {
+        TMain_GoGaek_Form* w = TMain_GoGaek_Form::openHub(HubMode::Slip);
+        w->SUB_RzPanel1->resize(1280, 720);
+        w->SUB_RzPanel1->grab();
+        delete w;
+    };
+    auto keystroke = [&db] {
+        customers::similarNameSearch(*db.dm().dataset(QStringLiteral("Go_Query1")),
+                                     customers::similarNameText(QStringLiteral("거래처1234")),
+                                     customers::SimilarNameColumns{}, false, true);
+    };
+    auto timed = [](auto&& f) {
+        std::vector<double> ms;
+        for (int i = 0; i < 20; ++i) {
+            QElapsedTimer t;
+            t.start();
+            f();
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            // Each look in its own pass of the event loop, as a clerk's.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return bench::median(ms);
+    };
+    double openStopped = 0, keyStopped = 0, openRunning = 0, keyRunning = 0;
+    int written = 0;
+    for (auto _ : state) {
+        open();
+        openStopped = timed(open);
+        keyStopped = timed(keystroke);
+        money::DueWriter::start(db.conn().options());
+        int left = dueBefore;
+        QObject::connect(money::DueWriter::running(), &money::DueWriter::backlog,
+                         [&left](int n) { left = n; });
+        // The writer under way before the looks.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        openRunning = timed(open);
+        keyRunning = timed(keystroke);
+        money::DueWriter::stop();
+        written = dueBefore - int(money::customersDue(db.conn()).size());
+    }
+    state.counters["due"] = dueBefore;
+    state.counters["open_ms"] = openStopped;
+    state.counters["keystroke_ms"] = keyStopped;
+    state.counters["open_ms_writer_running"] = openRunning;
+    state.counters["keystroke_ms_writer_running"] = keyRunning;
+    state.counters["written_meanwhile"] = written;
+}
+BENCHMARK(BM_HubWhileEveryCustomerIsDue)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Opening in slip mode as the main window's opener does, painted once.
 void BM_HubOpen(benchmark::State& state, const char* listSetting) {
@@ -352,13 +424,12 @@ BENCHMARK(BM_HubTenEmptyF6ThenList)->Iterations(3)->Unit(benchmark::kMillisecond
 void BM_HubFindSlipByNumber(benchmark::State& state) {
     app();
     World& wd = world();
-    wd.db.conn().execute(QStringLiteral(
-        "UPDATE PANMAETOP SET PANMAE_TOP_JUNPU_NAME = '240101-' || PANMAE_TOP_COUNT "
-        "WHERE PANMAE_TOP_JUNPU_NAME IS NULL"));
+    wd.db.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET PANMAE_TOP_JUNPU_NAME = '240101-' || PANMAE_TOP_COUNT "
+                       "WHERE PANMAE_TOP_JUNPU_NAME IS NULL"));
     bench::sweepOldVersions(wd.db.conn());
-    const int key = wd.db.conn()
-                        .scalar(QStringLiteral("SELECT MAX(PANMAE_TOP_COUNT) FROM PANMAETOP"))
-                        .toInt();
+    const int key =
+        wd.db.conn().scalar(QStringLiteral("SELECT MAX(PANMAE_TOP_COUNT) FROM PANMAETOP")).toInt();
     settings::setLanCon1(QStringLiteral("P_GURAE_PRINT9"), QStringLiteral("1"));
     TMain_GoGaek_Form* w = TMain_GoGaek_Form::openHub(HubMode::Slip);
     bool found = true;
