@@ -794,6 +794,7 @@ std::vector<unsigned char> makeTpb(const TxOptions& o) {
     } else {
         tpb.push_back(isc_tpb_nowait);
     }
+    if (o.noUndo) tpb.push_back(isc_tpb_no_auto_undo);
     for (const QString& table : o.reserve) {
         const QByteArray name = table.toUpper().toLatin1();
         tpb.push_back(isc_tpb_lock_write);
@@ -935,7 +936,7 @@ Connection::~Connection() {
 }
 
 namespace {
-IXpbBuilder* makeDpb(const ConnectOptions& o, int dialect, int pageSize) {
+IXpbBuilder* makeDpb(const ConnectOptions& o, const FileSetup& setup, int dialect, int pageSize) {
     Status st;
     IXpbBuilder* dpb = util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(&st, isc_dpb_user_name, codec::toCp949(o.user).constData());
@@ -949,6 +950,8 @@ IXpbBuilder* makeDpb(const ConnectOptions& o, int dialect, int pageSize) {
     // table's pointer page. The engine takes this when it opens the file in
     // this process; a server keeps its own setting.
     dpb->insertString(&st, isc_dpb_config, "GCPolicy = cooperative");
+    if (setup.forcedWrites) dpb->insertInt(&st, isc_dpb_force_write, *setup.forcedWrites ? 1 : 0);
+    if (setup.pageBuffers > 0) dpb->insertInt(&st, isc_dpb_num_buffers, setup.pageBuffers);
     if (pageSize > 0) {
         dpb->insertInt(&st, isc_dpb_sql_dialect, dialect);
         dpb->insertInt(&st, isc_dpb_page_size, pageSize);
@@ -966,7 +969,7 @@ std::vector<AttachStep>& attachSteps() {
 
 void addAttachStep(AttachStep step) { attachSteps().push_back(std::move(step)); }
 
-void Connection::open(const ConnectOptions& options, int pageSize) {
+void Connection::open(const ConnectOptions& options, int pageSize, const FileSetup& setup) {
     detach();
     options_ = options;
     lostReported_ = false;
@@ -974,7 +977,7 @@ void Connection::open(const ConnectOptions& options, int pageSize) {
     const QByteArray path = codec::toCp949(options.database);
     att_ = fbCall(*this, [&] {
         Status st;
-        FbRef<IXpbBuilder> dpb(makeDpb(options, dialect_, pageSize));
+        FbRef<IXpbBuilder> dpb(makeDpb(options, setup, dialect_, pageSize));
         FbRef<IProvider> prov(master()->getDispatcher());
         return pageSize > 0 ? prov->createDatabase(&st, path.constData(), dpb->getBufferLength(&st),
                                                    dpb->getBuffer(&st))
@@ -993,9 +996,9 @@ void Connection::open(const ConnectOptions& options, int pageSize) {
 
 // The engine installs its signal handlers when it starts; the program's own
 // are put back after each attach, whatever its outcome.
-void Connection::attach(const ConnectOptions& options) {
+void Connection::attach(const ConnectOptions& options, const FileSetup& setup) {
     try {
-        open(options, 0);
+        open(options, 0, setup);
     } catch (...) {
         reassertStopSignals();
         throw;
@@ -1079,6 +1082,7 @@ void Connection::checkUsable() const {
 }
 
 std::unique_ptr<Transaction> Connection::begin(const TxOptions& options) {
+    if (routing_.beforeBegin) routing_.beforeBegin();
     return std::make_unique<Transaction>(*this, options);
 }
 
@@ -1183,6 +1187,7 @@ int Connection::runPrepared(Prepared& p, const Params& params, Transaction& tr, 
 
 QueryResult Connection::select(const QString& sql, const Params& params, Transaction* tr) {
     QueryResult r;
+    if (!tr) tr = routed(sql);
     Transaction& in = tr ? *tr : readTransaction();
     run(sql, params, in, &r);
     if (onReadResult && in.readOnly()) onReadResult(r);
@@ -1196,6 +1201,7 @@ QVariant Connection::scalar(const QString& sql, const Params& params, Transactio
 }
 
 int Connection::execute(const QString& sql, const Params& params, Transaction* tr) {
+    if (!tr) tr = routed(sql);
     if (tr) return run(sql, params, *tr, nullptr);
     Transaction own(*this, TxOptions{});
     int n = run(sql, params, own, nullptr);
@@ -1208,6 +1214,7 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params&
     std::unique_ptr<Cursor> c(new Cursor);
     c->connection_ = this;
     cursors_.insert(c.get());
+    if (!tr) tr = routed(sql);
     if (!tr) {
         TxOptions o;
         o.readOnly = true;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,15 @@ struct ConnectOptions {
     QString user = QStringLiteral("SYSDBA");
     QString password;
     int connectTimeoutSeconds = 0;  // 0: the client library's own
+};
+
+// What an attach sets on the file it opens.
+struct FileSetup {
+    // Forced writes (the engine keeps the setting in the file); none leaves
+    // them as the file has them.
+    std::optional<bool> forcedWrites;
+    // Pages of the page cache when this attach opens the file; 0: the engine's.
+    int pageBuffers = 0;
 };
 
 struct ColumnInfo {
@@ -61,6 +71,10 @@ struct TxOptions {
     bool wait = true;
     int lockTimeoutSeconds = 10;  // 0 waits without limit
     bool snapshot = false;        // read committed unless set
+    // No undo log of its own: a failure leaves its changes to be thrown away
+    // with the whole file (the update of a copy), so a long run of writes
+    // keeps nothing to undo them by.
+    bool noUndo = false;
     // Tables held for protected write from the start: other transactions
     // read them but wait to write them until this one ends. The start waits
     // for the transactions that are writing them (its wait and lock timeout);
@@ -195,6 +209,18 @@ private:
     std::unique_ptr<RowReader> reader_;
 };
 
+// Where statements given no transaction run, for work that keeps one
+// transaction open across many calls (the update of a copy of the database
+// no one else opens) and lets the routines it calls read what it wrote:
+// route returns the transaction a statement runs in (it may first finish
+// pending work of its own), or null for the usual read transaction or a
+// transaction of the statement's own; begin() first calls beforeBegin, so
+// that a routine's own transaction sees what the work wrote.
+struct StatementRouting {
+    std::function<Transaction*(const QString& sql)> route;
+    std::function<void()> beforeBegin;
+};
+
 // Work every attach runs in a read-only transaction of its own before the
 // connection is used: the layers above mark their sessions there (the invoice
 // guard marks the program's release). Added once, at start-up.
@@ -211,11 +237,13 @@ public:
     int dialect() const { return dialect_; }
     const QString& databaseName() const { return options_.database; }
 
-    void attach(const ConnectOptions& options);
+    void attach(const ConnectOptions& options, const FileSetup& setup = {});
     // Creates a new database (page size in bytes) and stays attached to it.
     void create(const ConnectOptions& options, int pageSize = 8192);
     void detach() noexcept;
     bool connected() const { return att_ != nullptr; }
+    // The options of the last attach or create.
+    const ConnectOptions& options() const { return options_; }
 
     std::unique_ptr<Transaction> begin(const TxOptions& options = {});
 
@@ -239,6 +267,9 @@ public:
     // whatever else tr wrote, or not at all. A table made this way is not
     // usable in tr itself.
     void executeDdl(const QString& sql, Transaction& tr);
+    // Statements without a transaction go where routing says until it is
+    // cleared (an empty routing); see StatementRouting.
+    void setStatementRouting(StatementRouting routing) { routing_ = std::move(routing); }
     // Forgets the prepared statements. A statement keeps the column list of its
     // preparation, so after the schema changed a "SELECT *" is prepared again.
     void clearStatementCache() noexcept { dropStatements(); }
@@ -291,7 +322,7 @@ private:
         std::vector<ColumnInfo> columns;
         std::vector<unsigned> inTypes;
     };
-    void open(const ConnectOptions& options, int pageSize);
+    void open(const ConnectOptions& options, int pageSize, const FileSetup& setup = {});
     Prepared& prepare(const QString& sql, Transaction& tr);
     Transaction& readTransaction();
     int run(const QString& sql, const Params& params, Transaction& tr, QueryResult* out);
@@ -311,6 +342,10 @@ private:
     std::set<Cursor*> cursors_;
     bool lostReported_ = false;
     QString lostMessage_;
+    StatementRouting routing_;
+    Transaction* routed(const QString& sql) {
+        return routing_.route ? routing_.route(sql) : nullptr;
+    }
 };
 
 // Wraps a string for use as an SQL identifier owned by the program ("TABLE").

@@ -1,7 +1,10 @@
 #include "core/upgrade/upgraderunner.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
 
 #include "core/db/txrunner.h"
 #include "core/messages.h"
@@ -215,12 +218,142 @@ void rollBackQuietly(db::Transaction& tr) {
         // The link went: the engine drops what it held.
     }
 }
+
+constexpr auto kCi = QRegularExpression::CaseInsensitiveOption;
+
+// A statement that makes a table or adds or changes columns: the data
+// statements after it need it committed.
+bool makesColumns(const QString& sql) {
+    static const QRegularExpression createTable(
+        QStringLiteral("^\\s*CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s"), kCi);
+    static const QRegularExpression columnClause(
+        QStringLiteral("^(?:ADD\\s+(?!CONSTRAINT\\s)\\w|ALTER\\s+COLUMN\\s)"), kCi);
+    if (createTable.match(sql).hasMatch()) return true;
+    const QRegularExpressionMatch m = alterTablePattern().match(sql);
+    if (!m.hasMatch()) return false;
+    for (const QString& c : clausesOf(m.captured(2)))
+        if (!columnClause.match(c).hasMatch()) return false;
+    return true;
+}
+
+// The tables a statement names after FROM, JOIN, UPDATE or INTO (upper
+// case); not the FROM of TRIM(TRAILING FROM x) and the like.
+QStringList tablesNamed(const QString& sql) {
+    static const QRegularExpression source(
+        QStringLiteral(
+            "(?<!TRAILING|LEADING|BOTH|YEAR|MONTH|DAY|HOUR|MINUTE|SECOND|WEEKDAY|"
+            "YEARDAY)\\s+(?:FROM|JOIN|UPDATE|INTO)\\s+([A-Z_][A-Z0-9_$]*)|^\\s*(?:UPDATE|"
+            "INSERT\\s+INTO|DELETE\\s+FROM)\\s+([A-Z_][A-Z0-9_$]*)"),
+        kCi);
+    QStringList out;
+    auto it = source.globalMatch(sql);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out << (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toUpper();
+    }
+    return out;
+}
+
+// A look at the system tables (the checks of what the schema holds): it reads
+// no data the update writes. RDB$DATABASE is left out, as it serves
+// statements that do something (context variables, generators).
+bool readsOnlySystemTables(const QString& sql) {
+    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"), kCi);
+    if (!select.match(sql).hasMatch()) return false;
+    const QStringList tables = tablesNamed(sql);
+    if (tables.isEmpty()) return false;
+    for (const QString& t : tables)
+        if (t == QLatin1String("RDB$DATABASE") ||
+            !(t.startsWith(QLatin1String("RDB$")) || t.startsWith(QLatin1String("MON$"))))
+            return false;
+    return true;
+}
+
+// The slip tables and the keys their passes are split by.
+struct SlipTable {
+    const char* name;
+    const char* key;
+};
+constexpr SlipTable kSlipTables[] = {{"PANMAETOP", "PANMAE_TOP_COUNT"}, {"PANMAE", "PANMAE_COUNT"}};
+
+bool namesSlips(const QString& sql) {
+    static const QRegularExpression slips(QStringLiteral("\\bPANMAE(?:TOP)?\\b"), kCi);
+    return slips.match(sql).hasMatch();
+}
+
+// A pass over one slip table: an UPDATE of it that reads no other table, so
+// that it can run a range of keys at a time, beside the other passes. Its
+// table's index in kSlipTables and its alias; -1 when the statement is none.
+int slipPass(const Data& d, QString* alias) {
+    static const QRegularExpression update(
+        QStringLiteral(
+            "^\\s*UPDATE\\s+(PANMAETOP|PANMAE)(?:\\s+(?!SET\\s)([A-Z_][A-Z0-9_]*))?\\s+SET\\s"),
+        kCi);
+    if (!d.skipWhen.isEmpty()) return -1;
+    const QRegularExpressionMatch m = update.match(d.sql);
+    if (!m.hasMatch()) return -1;
+    const QString table = m.captured(1).toUpper();
+    for (const QString& t : tablesNamed(d.sql))
+        if (t != table) return -1;
+    if (alias) *alias = m.captured(2);
+    return table == QLatin1String("PANMAETOP") ? 0 : 1;
+}
+
+// Where the statement's own condition starts: its WHERE outside brackets and
+// quotes; -1 when it has none.
+qsizetype topLevelWhere(const QString& sql) {
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (quoted) continue;
+        if (c == QLatin1Char('(')) ++depth;
+        if (c == QLatin1Char(')')) --depth;
+        if (depth != 0 || sql.mid(i, 5).compare(QLatin1String("WHERE"), Qt::CaseInsensitive) != 0)
+            continue;
+        const auto word = [](QChar x) {
+            return x.isLetter() || x == QLatin1Char('_') || x == QLatin1Char('$');
+        };
+        if ((i > 0 && word(sql.at(i - 1))) ||
+            (i + 5 < sql.size() && (word(sql.at(i + 5)) || sql.at(i + 5).isDigit())))
+            continue;
+        return i;
+    }
+    return -1;
+}
+
+// The statement limited to keys from the lower bound (none for the first
+// range) up to the upper one (none for the last): its parameters go after
+// the statement's own.
+QString withinKeys(const QString& sql, const QString& key, bool lower, bool upper) {
+    QStringList range;
+    if (lower) range << key + QStringLiteral(" >= ?");
+    if (upper) range << key + QStringLiteral(" < ?");
+    if (range.isEmpty()) return sql;
+    const QString limit = range.join(QStringLiteral(" AND "));
+    const qsizetype where = topLevelWhere(sql);
+    if (where < 0) return sql + QStringLiteral(" WHERE ") + limit;
+    return sql.left(where) + QStringLiteral("WHERE (") + sql.mid(where + 5) +
+           QStringLiteral(") AND ") + limit;
+}
+
+QString count(qint64 n) { return QLocale(QLocale::Korean).toString(n); }
+
 }  // namespace
 
 Runner::Runner(db::Connection& conn, const Progress& progress, QStringList* log)
     : conn_(conn), progress_(progress), log_(log) {}
 
+Runner::~Runner() {
+    if (batching_) conn_.setStatementRouting({});
+}
+
 void Runner::progress(ProgressEvent::Kind kind, const QString& text, int value, int maximum) {
+    if (!batching_) show(kind, text, value, maximum);
+}
+
+void Runner::show(ProgressEvent::Kind kind, const QString& text, int value, int maximum) {
     if (progress_) progress_({kind, text, value, maximum});
 }
 
@@ -285,11 +418,10 @@ void Runner::runSplit(const QString& table, const QStringList& clauses) {
     }
 }
 
-void Runner::ddl(const QString& sql) {
+QString Runner::stillToRun(const QString& sql) {
     // Every step looks before it alters: what is already in place (a fresh
     // database has most of it) is not altered again, so the engine reports
     // no refused change. Of an ALTER TABLE of several clauses the missing ones run.
-    QString statement = sql;
     QRegularExpressionMatch m = alterTablePattern().match(sql);
     if (m.hasMatch()) {
         const QString table = m.captured(1);
@@ -298,31 +430,51 @@ void Runner::ddl(const QString& sql) {
             QStringList missing;
             for (const QString& c : clauses)
                 if (!clauseInPlace(table, c, false)) missing << c;
-            if (missing.isEmpty()) return;
-            statement =
-                QStringLiteral("ALTER TABLE %1 %2").arg(table, missing.join(QStringLiteral(", ")));
-            if (missing.size() > 1) {
-                try {
-                    conn_.executeDdl(statement);
-                } catch (const db::LostConnectionError& e) {
-                    throw StepFailed{statement, e.message()};
-                } catch (const db::DbError&) {
-                    // Another PC added one meanwhile: the rest one by one.
-                    runSplit(table, missing);
-                }
-                return;
-            }
+            if (missing.isEmpty()) return {};
+            return QStringLiteral("ALTER TABLE %1 %2")
+                .arg(table, missing.join(QStringLiteral(", ")));
         }
     }
-    if (inPlace(statement, false)) return;
+    return inPlace(sql, false) ? QString() : sql;
+}
+
+void Runner::runOne(const QString& statement) {
+    const QRegularExpressionMatch m = alterTablePattern().match(statement);
+    const QStringList clauses = m.hasMatch() ? clausesOf(m.captured(2)) : QStringList();
     try {
         conn_.executeDdl(statement);
     } catch (const db::LostConnectionError& e) {
         throw StepFailed{statement, e.message()};
     } catch (const db::DbError& e) {
-        // Another PC may have got there in between.
-        if (!inPlace(statement, true)) throw StepFailed{statement, e.message()};
+        // Another PC may have got there in between; of several clauses, the
+        // rest one by one.
+        if (clauses.size() > 1)
+            runSplit(m.captured(1), clauses);
+        else if (!inPlace(statement, true))
+            throw StepFailed{statement, e.message()};
     }
+}
+
+void Runner::ddl(const QString& sql) {
+    if (batching_) {
+        if (makesColumns(sql)) {
+            tableDdl(sql);
+            return;
+        }
+        // Built by the engine when the batch commits, once the data is in.
+        db::Transaction& tr = batch();
+        if (inPlace(sql, false)) return;
+        try {
+            conn_.executeDdl(sql, tr);
+        } catch (const db::LostConnectionError& e) {
+            throw StepFailed{sql, e.message()};
+        } catch (const db::DbError& e) {
+            if (!inPlace(sql, true)) throw StepFailed{sql, e.message()};
+        }
+        return;
+    }
+    const QString statement = stillToRun(sql);
+    if (!statement.isEmpty()) runOne(statement);
 }
 
 void Runner::ddl(const QStringList& statements) {
@@ -331,6 +483,12 @@ void Runner::ddl(const QStringList& statements) {
 
 void Runner::data(const std::vector<Data>& statements, const std::vector<Data>& markers,
                   const QStringList& reserve) {
+    if (batching_) {
+        // Run when something reads data; no other PC waits for the tables.
+        queue_.insert(queue_.end(), statements.begin(), statements.end());
+        queue_.insert(queue_.end(), markers.begin(), markers.end());
+        return;
+    }
     std::unique_ptr<db::Transaction> tr;
     try {
         tr = conn_.begin(reserve.isEmpty() ? db::TxOptions{} : db::reserving(reserve));
@@ -418,6 +576,233 @@ void Runner::report(const StepFailed& f, const QString& ending, const QString& d
                       "\r\r프로그램을 종료합니다. 다시 실행하면 남은 작업을 이어서 진행합니다.")
                 : ending;
     ui::showMessage(text, ui::Icon::Error);
+}
+
+// ---------------------------------------------------------------- on a copy
+
+void Runner::batchOnACopy(const QString& phase) {
+    batching_ = true;
+    phase_ = phase;
+    conn_.setStatementRouting({[this](const QString& sql) { return route(sql); },
+                               [this] {
+                                   // A routine's own transaction reads what the batch wrote.
+                                   flush();
+                                   if (!batch_) return;
+                                   std::unique_ptr<db::Transaction> tr = std::move(batch_);
+                                   try {
+                                       tr->commit();
+                                   } catch (const db::DbError& e) {
+                                       throw StepFailed{QStringLiteral("COMMIT"), e.message()};
+                                   }
+                               }});
+    show(ProgressEvent::Kind::WaitShow, phase_);
+}
+
+void Runner::setPhase(const QString& phase) {
+    phase_ = phase;
+    if (batching_) show(ProgressEvent::Kind::WaitShow, phase_);
+}
+
+void Runner::conversionMeter(const QString& what, int done, int of) {
+    if (!batching_) return;
+    const QString text = QStringLiteral("%1\r%2 %3 / %4").arg(phase_, what, count(done), count(of));
+    show(done == 0 ? ProgressEvent::Kind::BarShow : ProgressEvent::Kind::BarStep, text, done, of);
+    if (done >= of) show(ProgressEvent::Kind::WaitShow, phase_);
+}
+
+db::Transaction* Runner::route(const QString& sql) {
+    if (readsOnlySystemTables(sql)) {
+        if (tableDdl_) return tableDdl_.get();
+        if (!batch_) batch_ = std::make_unique<db::Transaction>(conn_, batchOptions());
+        return batch_.get();
+    }
+    return &batch();
+}
+
+db::TxOptions Runner::batchOptions() {
+    db::TxOptions o;
+    o.noUndo = true;
+    return o;
+}
+
+db::Transaction& Runner::batch() {
+    flush();
+    if (!batch_) batch_ = std::make_unique<db::Transaction>(conn_, batchOptions());
+    return *batch_;
+}
+
+void Runner::tableDdl(const QString& sql) {
+    const QString statement = stillToRun(sql);
+    if (statement.isEmpty()) return;
+    if (!tableDdl_) tableDdl_ = std::make_unique<db::Transaction>(conn_, db::TxOptions{});
+    try {
+        conn_.executeDdl(statement, *tableDdl_);
+        tableDdlRun_ << statement;
+        return;
+    } catch (const db::LostConnectionError& e) {
+        throw StepFailed{statement, e.message()};
+    } catch (const db::DbError&) {
+        // The statement alone is undone; of several clauses, each that is missing.
+    }
+    const QRegularExpressionMatch m = alterTablePattern().match(statement);
+    const QStringList clauses = m.hasMatch() ? clausesOf(m.captured(2)) : QStringList{statement};
+    for (const QString& clause : clauses) {
+        const QString one =
+            m.hasMatch() ? QStringLiteral("ALTER TABLE %1 %2").arg(m.captured(1), clause) : clause;
+        if (inPlace(one, false)) continue;
+        try {
+            conn_.executeDdl(one, *tableDdl_);
+            tableDdlRun_ << one;
+        } catch (const db::LostConnectionError& e) {
+            throw StepFailed{one, e.message()};
+        } catch (const db::DbError& e) {
+            if (!inPlace(one, true)) throw StepFailed{one, e.message()};
+        }
+    }
+}
+
+void Runner::commitTableDdl() {
+    if (!tableDdl_) return;
+    std::unique_ptr<db::Transaction> tr = std::move(tableDdl_);
+    const QStringList run = std::move(tableDdlRun_);
+    tableDdlRun_.clear();
+    try {
+        tr->commit();
+        return;
+    } catch (const db::LostConnectionError& e) {
+        throw StepFailed{QStringLiteral("COMMIT"), e.message()};
+    } catch (const db::DbError&) {
+        rollBackQuietly(*tr);
+    }
+    // The engine refused them together when it made them: one by one, so
+    // that the one it refuses is named.
+    for (const QString& statement : run)
+        if (const QString missing = stillToRun(statement); !missing.isEmpty()) runOne(missing);
+}
+
+void Runner::flush() {
+    if (!batching_ || flushing_) return;
+    flushing_ = true;
+    try {
+        commitTableDdl();
+        if (!queue_.empty()) {
+            const std::vector<Data> queued = std::move(queue_);
+            queue_.clear();
+            runQueued(queued);
+        }
+    } catch (...) {
+        flushing_ = false;
+        throw;
+    }
+    flushing_ = false;
+}
+
+void Runner::runInBatch(const Data& d, const QString& sql, const db::Params& params) {
+    if (!batch_) batch_ = std::make_unique<db::Transaction>(conn_, batchOptions());
+    try {
+        if (!d.skipWhen.isEmpty() && !conn_.select(d.skipWhen, {}, batch_.get()).rows.empty())
+            return;
+        conn_.execute(sql, params, batch_.get());
+    } catch (const db::DbError& e) {
+        throw StepFailed{d.sql, e.message()};
+    } catch (const std::exception& e) {
+        throw StepFailed{d.sql, ui::userText(e)};
+    }
+}
+
+void Runner::runQueued(const std::vector<Data>& statements) {
+    // The passes over the slips run together after the statements on other
+    // tables, which they neither read nor write; a statement that reads or
+    // writes slips otherwise runs in its place, after the passes before it.
+    std::vector<Data> passes;
+    for (const Data& d : statements) {
+        if (slipPass(d, nullptr) >= 0) {
+            passes.push_back(d);
+            continue;
+        }
+        if (namesSlips(d.sql) || namesSlips(d.skipWhen)) {
+            runSlipPasses(passes);
+            passes.clear();
+        }
+        runInBatch(d, d.sql, d.params);
+    }
+    runSlipPasses(passes);
+}
+
+void Runner::runSlipPasses(const std::vector<Data>& passes) {
+    if (passes.empty()) return;
+    if (!batch_) batch_ = std::make_unique<db::Transaction>(conn_, batchOptions());
+    db::Transaction& tr = *batch_;
+    // Each table's keys from the lowest to the highest, cut into as many
+    // ranges as the slips make thousands (at most a hundred); a table whose
+    // key no index leads is passed whole with the first range.
+    struct Keys {
+        bool ranged = false, integral = false;
+        double low = 0, high = 0;
+        QVariant at(int k, int ranges) const {
+            const double b = low + (high - low) * k / ranges;
+            return integral ? QVariant(qint64(std::floor(b))) : QVariant(b);
+        }
+    } keys[2];
+    for (int t = 0; t < 2; ++t) {
+        const QString table = QLatin1String(kSlipTables[t].name),
+                      key = QLatin1String(kSlipTables[t].key);
+        const bool indexed =
+            !conn_
+                 .select(QStringLiteral(
+                             "SELECT 1 FROM RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON "
+                             "I.RDB$INDEX_NAME = S.RDB$INDEX_NAME WHERE "
+                             "I.RDB$RELATION_NAME = ? AND S.RDB$FIELD_NAME = ? AND "
+                             "S.RDB$FIELD_POSITION = 0 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"),
+                         {table, key}, &tr)
+                 .rows.empty();
+        const db::QueryResult r = conn_.select(
+            QStringLiteral("SELECT MIN(%1), MAX(%1) FROM %2").arg(key, table), {}, &tr);
+        keys[t].ranged = indexed && !r.rows[0][0].isNull();
+        if (keys[t].ranged) {
+            const int type = r.rows[0][0].metaType().id();
+            keys[t].integral = type == QMetaType::Int || type == QMetaType::LongLong;
+            keys[t].low = r.rows[0][0].toDouble();
+            keys[t].high = r.rows[0][1].toDouble();
+        }
+    }
+    const qint64 slips =
+        conn_.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP"), {}, &tr).toLongLong();
+    const int ranges = int(std::clamp<qint64>(slips / 1000, 1, 100));
+    const QString what = QStringLiteral("전표");
+    conversionMeter(what, 0, int(slips));
+    for (int k = 0; k < ranges; ++k) {
+        for (const Data& d : passes) {
+            QString alias;
+            const int t = slipPass(d, &alias);
+            if (!keys[t].ranged) {
+                if (k == 0) runInBatch(d, d.sql, d.params);
+                continue;
+            }
+            const bool lower = k > 0, upper = k + 1 < ranges;
+            db::Params params = d.params;
+            if (lower) params << keys[t].at(k, ranges);
+            if (upper) params << keys[t].at(k + 1, ranges);
+            const QString key = (alias.isEmpty() ? QString() : alias + QLatin1Char('.')) +
+                                QLatin1String(kSlipTables[t].key);
+            runInBatch(d, withinKeys(d.sql, key, lower, upper), params);
+        }
+        conversionMeter(what, int(slips * (k + 1) / ranges), int(slips));
+    }
+}
+
+void Runner::endBatch() {
+    if (!batching_) return;
+    flush();
+    conn_.setStatementRouting({});
+    batching_ = false;
+    if (!batch_) return;
+    std::unique_ptr<db::Transaction> tr = std::move(batch_);
+    try {
+        tr->commit();
+    } catch (const db::DbError& e) {
+        throw StepFailed{QStringLiteral("COMMIT"), e.message()};
+    }
 }
 
 }  // namespace vimbo::upgrade::detail

@@ -735,6 +735,11 @@ void withMeter(
     db::Connection& c = r.conn();
     std::unique_ptr<db::Transaction> tr;
     try {
+        if (r.batching()) {
+            // On a copy: in the one transaction of the update, after what it wrote.
+            work(r.batch(), [&](int done, int of) { r.conversionMeter(what, done, of); });
+            return;
+        }
         tr = c.begin(options);
         work(*tr, [&](int done, int of) {
             if (done == 0)
