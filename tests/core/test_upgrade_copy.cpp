@@ -141,6 +141,17 @@ Snapshot snapshotOf(const QString& path) {
     return s;
 }
 
+// The first row two databases' contents differ in, with its table.
+QString firstDifference(const QString& got, const QString& want) {
+    const QStringList a = got.split(QLatin1Char('\n')), b = want.split(QLatin1Char('\n'));
+    QString table;
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (!a[i].contains(QLatin1Char('|'))) table = a[i];
+        if (a[i] != b[i]) return QStringLiteral("%1\n got  %2\n want %3").arg(table, a[i], b[i]);
+    }
+    return QStringLiteral("%1 lines, want %2").arg(a.size()).arg(b.size());
+}
+
 // The update of the file itself, where another attachment shares it (as a
 // server's file is updated), forced writes off for the test's speed.
 Snapshot updatedWhereItIs(const QString& original, const QString& folder) {
@@ -190,7 +201,8 @@ TEST(UpdateOnACopy, EndsAsTheUpdateOfTheFileItselfAndSaysWhatItDoes) {
         const Snapshot onACopy = snapshotOf(path);
         const QStringList diff = differences(onACopy.structure, whereItIs.structure);
         EXPECT_TRUE(diff.isEmpty()) << diff.join('\n').toStdString();
-        EXPECT_TRUE(onACopy.contents == whereItIs.contents);
+        EXPECT_TRUE(onACopy.contents == whereItIs.contents)
+            << firstDifference(onACopy.contents, whereItIs.contents).toStdString();
         if (!forced) continue;
 
         // The window: the copy, each part named, the slips counted.
@@ -240,7 +252,7 @@ TEST(UpdateOnACopy, AFailureLeavesTheFileAsItWasAndTheNextStartUpdatesIt) {
         const char* failed;     // in the statement the box names
     };
     const Case cases[] = {
-        {"the first pass over the slips", "PANMAETOP", "1 = 1", "Geun_PRT"},
+        {"every write of a slip", "PANMAETOP", "1 = 1", "PANMAETOP"},
         {"our own step's mark, its last write", "MAX_TABLE_DB",
          "NEW.TABLE_NAME = 'UPGRADE_OWN_STEP'", "MAX_TABLE_DB"},
     };
@@ -281,7 +293,8 @@ TEST(UpdateOnACopy, AFailureLeavesTheFileAsItWasAndTheNextStartUpdatesIt) {
         }
         const Snapshot after = snapshotOf(path);
         EXPECT_TRUE(differences(after.structure, before.structure).isEmpty());
-        EXPECT_TRUE(after.contents == before.contents);
+        EXPECT_TRUE(after.contents == before.contents)
+            << firstDifference(after.contents, before.contents).toStdString();
         EXPECT_FALSE(QFileInfo::exists(up::detail::WorkCopy::copyPath(path)));
 
         {
@@ -392,6 +405,7 @@ TEST(UpdateOnACopy, AKillAtAnyPointLeavesTheFileAsItWasOrTheNextStartFinishesIt)
         EXPECT_FALSE(QFileInfo::exists(up::detail::WorkCopy::copyPath(path)));
         const Snapshot next = snapshotOf(path);
         EXPECT_TRUE(differences(next.structure, updated.structure).isEmpty());
-        EXPECT_TRUE(next.contents == updated.contents);
+        EXPECT_TRUE(next.contents == updated.contents)
+            << firstDifference(next.contents, updated.contents).toStdString();
     }
 }

@@ -5,9 +5,11 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/db/txrunner.h"
 #include "core/messages.h"
+#include "core/upgrade/passes.h"
 
 namespace vimbo::upgrade::detail {
 
@@ -32,22 +34,6 @@ ColumnShape shapeOf(const db::Row& row) {
     QString def = row[7].isNull() ? row[8].toString() : row[7].toString();
     c.defaultSource = def.simplified();
     return c;
-}
-
-const QRegularExpression& alterTablePattern() {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\\w+)\\s+(.*)$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    return re;
-}
-
-// Clauses of an ALTER TABLE: "ADD X ...", "ALTER COLUMN X TYPE ...".
-QStringList clausesOf(const QString& body) {
-    static const QRegularExpression sep(QStringLiteral(",\\s*(?=(?:ADD|ALTER\\s+COLUMN)\\s)"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    QStringList out;
-    for (const QString& c : body.split(sep)) out << c.trimmed();
-    return out;
 }
 
 QString lockWaitText() {
@@ -219,124 +205,13 @@ void rollBackQuietly(db::Transaction& tr) {
     }
 }
 
-constexpr auto kCi = QRegularExpression::CaseInsensitiveOption;
-
-// A statement that makes a table or adds or changes columns: the data
-// statements after it need it committed.
-bool makesColumns(const QString& sql) {
-    static const QRegularExpression createTable(
-        QStringLiteral("^\\s*CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s"), kCi);
-    static const QRegularExpression columnClause(
-        QStringLiteral("^(?:ADD\\s+(?!CONSTRAINT\\s)\\w|ALTER\\s+COLUMN\\s)"), kCi);
-    if (createTable.match(sql).hasMatch()) return true;
-    const QRegularExpressionMatch m = alterTablePattern().match(sql);
-    if (!m.hasMatch()) return false;
-    for (const QString& c : clausesOf(m.captured(2)))
-        if (!columnClause.match(c).hasMatch()) return false;
-    return true;
-}
-
-// The tables a statement names after FROM, JOIN, UPDATE or INTO (upper
-// case); not the FROM of TRIM(TRAILING FROM x) and the like.
-QStringList tablesNamed(const QString& sql) {
-    static const QRegularExpression source(
-        QStringLiteral(
-            "(?<!TRAILING|LEADING|BOTH|YEAR|MONTH|DAY|HOUR|MINUTE|SECOND|WEEKDAY|"
-            "YEARDAY)\\s+(?:FROM|JOIN|UPDATE|INTO)\\s+([A-Z_][A-Z0-9_$]*)|^\\s*(?:UPDATE|"
-            "INSERT\\s+INTO|DELETE\\s+FROM)\\s+([A-Z_][A-Z0-9_$]*)"),
-        kCi);
-    QStringList out;
-    auto it = source.globalMatch(sql);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out << (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toUpper();
-    }
-    return out;
-}
-
-// A look at the system tables (the checks of what the schema holds): it reads
-// no data the update writes. RDB$DATABASE is left out, as it serves
-// statements that do something (context variables, generators).
-bool readsOnlySystemTables(const QString& sql) {
-    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"), kCi);
-    if (!select.match(sql).hasMatch()) return false;
-    const QStringList tables = tablesNamed(sql);
-    if (tables.isEmpty()) return false;
-    for (const QString& t : tables)
-        if (t == QLatin1String("RDB$DATABASE") ||
-            !(t.startsWith(QLatin1String("RDB$")) || t.startsWith(QLatin1String("MON$"))))
-            return false;
-    return true;
-}
-
-// The slip tables and the keys their passes are split by.
+// The slip tables, whose passes run a range of keys at a time under the
+// meter, and the keys they are cut by.
 struct SlipTable {
     const char* name;
     const char* key;
 };
 constexpr SlipTable kSlipTables[] = {{"PANMAETOP", "PANMAE_TOP_COUNT"}, {"PANMAE", "PANMAE_COUNT"}};
-
-bool namesSlips(const QString& sql) {
-    static const QRegularExpression slips(QStringLiteral("\\bPANMAE(?:TOP)?\\b"), kCi);
-    return slips.match(sql).hasMatch();
-}
-
-// A pass over one slip table: an UPDATE of it that reads no other table, so
-// that it can run a range of keys at a time, beside the other passes. Its
-// table's index in kSlipTables and its alias; -1 when the statement is none.
-int slipPass(const Data& d, QString* alias) {
-    static const QRegularExpression update(
-        QStringLiteral(
-            "^\\s*UPDATE\\s+(PANMAETOP|PANMAE)(?:\\s+(?!SET\\s)([A-Z_][A-Z0-9_]*))?\\s+SET\\s"),
-        kCi);
-    if (!d.skipWhen.isEmpty()) return -1;
-    const QRegularExpressionMatch m = update.match(d.sql);
-    if (!m.hasMatch()) return -1;
-    const QString table = m.captured(1).toUpper();
-    for (const QString& t : tablesNamed(d.sql))
-        if (t != table) return -1;
-    if (alias) *alias = m.captured(2);
-    return table == QLatin1String("PANMAETOP") ? 0 : 1;
-}
-
-// Where the statement's own condition starts: its WHERE outside brackets and
-// quotes; -1 when it has none.
-qsizetype topLevelWhere(const QString& sql) {
-    int depth = 0;
-    bool quoted = false;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'')) quoted = !quoted;
-        if (quoted) continue;
-        if (c == QLatin1Char('(')) ++depth;
-        if (c == QLatin1Char(')')) --depth;
-        if (depth != 0 || sql.mid(i, 5).compare(QLatin1String("WHERE"), Qt::CaseInsensitive) != 0)
-            continue;
-        const auto word = [](QChar x) {
-            return x.isLetter() || x == QLatin1Char('_') || x == QLatin1Char('$');
-        };
-        if ((i > 0 && word(sql.at(i - 1))) ||
-            (i + 5 < sql.size() && (word(sql.at(i + 5)) || sql.at(i + 5).isDigit())))
-            continue;
-        return i;
-    }
-    return -1;
-}
-
-// The statement limited to keys from the lower bound (none for the first
-// range) up to the upper one (none for the last): its parameters go after
-// the statement's own.
-QString withinKeys(const QString& sql, const QString& key, bool lower, bool upper) {
-    QStringList range;
-    if (lower) range << key + QStringLiteral(" >= ?");
-    if (upper) range << key + QStringLiteral(" < ?");
-    if (range.isEmpty()) return sql;
-    const QString limit = range.join(QStringLiteral(" AND "));
-    const qsizetype where = topLevelWhere(sql);
-    if (where < 0) return sql + QStringLiteral(" WHERE ") + limit;
-    return sql.left(where) + QStringLiteral("WHERE (") + sql.mid(where + 5) +
-           QStringLiteral(") AND ") + limit;
-}
 
 QString count(qint64 n) { return QLocale(QLocale::Korean).toString(n); }
 
@@ -461,8 +336,17 @@ void Runner::ddl(const QString& sql) {
             tableDdl(sql);
             return;
         }
-        // Built by the engine when the batch commits, once the data is in.
-        db::Transaction& tr = batch();
+        // Made in the batch: the engine builds an index or a key when the
+        // batch commits, from the data as it then stands; a routine changes
+        // no data. A trigger is made once all the data is in, as it would
+        // fire on what follows it; anything else comes after what waits.
+        commitTableDdl();
+        if (!triggerTable(sql).isEmpty()) {
+            if (!triggersLater_.contains(sql)) triggersLater_ << sql;
+            return;
+        }
+        if (!buildsIndex(sql) && !makesRoutine(sql)) flush();
+        db::Transaction& tr = batchTransaction();
         if (inPlace(sql, false)) return;
         try {
             conn_.executeDdl(sql, tr);
@@ -611,12 +495,12 @@ void Runner::conversionMeter(const QString& what, int done, int of) {
 }
 
 db::Transaction* Runner::route(const QString& sql) {
-    if (readsOnlySystemTables(sql)) {
-        if (tableDdl_) return tableDdl_.get();
-        if (!batch_) batch_ = std::make_unique<db::Transaction>(conn_, batchOptions());
-        return batch_.get();
-    }
-    return &batch();
+    if (readsOnlySystemTables(sql)) return tableDdl_ ? tableDdl_.get() : &batchTransaction();
+    commitTableDdl();
+    runQueued();
+    // A pass waits until something reads what it writes or writes what it reads.
+    runHeldBefore(touchOf(sql));
+    return &batchTransaction();
 }
 
 db::TxOptions Runner::batchOptions() {
@@ -625,10 +509,14 @@ db::TxOptions Runner::batchOptions() {
     return o;
 }
 
-db::Transaction& Runner::batch() {
-    flush();
+db::Transaction& Runner::batchTransaction() {
     if (!batch_) batch_ = std::make_unique<db::Transaction>(conn_, batchOptions());
     return *batch_;
+}
+
+db::Transaction& Runner::batch() {
+    flush();
+    return batchTransaction();
 }
 
 void Runner::tableDdl(const QString& sql) {
@@ -681,28 +569,41 @@ void Runner::commitTableDdl() {
 }
 
 void Runner::flush() {
-    if (!batching_ || flushing_) return;
-    flushing_ = true;
+    commitTableDdl();
+    runQueued();
+    runPasses(std::move(held_));
+    held_.clear();
+}
+
+void Runner::runQueued() {
+    if (!batching_ || running_) return;
+    running_ = true;
     try {
-        commitTableDdl();
-        if (!queue_.empty()) {
-            const std::vector<Data> queued = std::move(queue_);
-            queue_.clear();
-            runQueued(queued);
+        // In order; a pass, which reads and writes only its own table, waits
+        // (held_) until a statement that names its table comes.
+        std::vector<Data> queued = std::move(queue_);
+        queue_.clear();
+        for (const Data& d : queued) {
+            if (takeApart(d)) {
+                held_.push_back(d);
+                continue;
+            }
+            runHeldBefore(touchOf(d.sql));
+            if (!d.skipWhen.isEmpty()) runHeldBefore(touchOf(d.skipWhen));
+            runInBatch(d, d.sql, d.params);
         }
     } catch (...) {
-        flushing_ = false;
+        running_ = false;
         throw;
     }
-    flushing_ = false;
+    running_ = false;
 }
 
 void Runner::runInBatch(const Data& d, const QString& sql, const db::Params& params) {
-    if (!batch_) batch_ = std::make_unique<db::Transaction>(conn_, batchOptions());
+    db::Transaction& tr = batchTransaction();
     try {
-        if (!d.skipWhen.isEmpty() && !conn_.select(d.skipWhen, {}, batch_.get()).rows.empty())
-            return;
-        conn_.execute(sql, params, batch_.get());
+        if (!d.skipWhen.isEmpty() && !conn_.select(d.skipWhen, {}, &tr).rows.empty()) return;
+        conn_.execute(sql, params, &tr);
     } catch (const db::DbError& e) {
         throw StepFailed{d.sql, e.message()};
     } catch (const std::exception& e) {
@@ -710,32 +611,55 @@ void Runner::runInBatch(const Data& d, const QString& sql, const db::Params& par
     }
 }
 
-void Runner::runQueued(const std::vector<Data>& statements) {
-    // The passes over the slips run together after the statements on other
-    // tables, which they neither read nor write; a statement that reads or
-    // writes slips otherwise runs in its place, after the passes before it.
-    std::vector<Data> passes;
-    for (const Data& d : statements) {
-        if (slipPass(d, nullptr) >= 0) {
-            passes.push_back(d);
-            continue;
-        }
-        if (namesSlips(d.sql) || namesSlips(d.skipWhen)) {
-            runSlipPasses(passes);
-            passes.clear();
-        }
-        runInBatch(d, d.sql, d.params);
+void Runner::runHeldBefore(const Touch& t) {
+    // The passes the statement needs run now, with every pass before them
+    // that does not commute with one of them; the others wait on.
+    std::vector<Pass> held;
+    for (const Data& d : held_) held.push_back(*takeApart(d));
+    std::vector<bool> now(held.size(), false);
+    bool any = false;
+    for (size_t i = held.size(); i-- > 0;) {
+        now[i] = mustPrecede(held[i], t);
+        for (size_t j = i + 1; !now[i] && j < held.size(); ++j)
+            now[i] = now[j] && !independent(held[i], held[j]);
+        any = any || now[i];
     }
-    runSlipPasses(passes);
+    if (!any) return;
+    std::vector<Data> run, still;
+    for (size_t i = 0; i < held.size(); ++i) (now[i] ? run : still).push_back(held_[i]);
+    held_ = std::move(still);
+    runPasses(std::move(run));
 }
 
-void Runner::runSlipPasses(const std::vector<Data>& passes) {
-    if (passes.empty()) return;
-    if (!batch_) batch_ = std::make_unique<db::Transaction>(conn_, batchOptions());
-    db::Transaction& tr = *batch_;
-    // Each table's keys from the lowest to the highest, cut into as many
-    // ranges as the slips make thousands (at most a hundred); a table whose
-    // key no index leads is passed whole with the first range.
+void Runner::runPasses(std::vector<Data> held) {
+    // Each table's passes, in order, as few statements as write each row once.
+    std::map<QString, std::vector<Pass>> passes;
+    for (const Data& d : held) {
+        std::optional<Pass> p = takeApart(d);
+        passes[p->table].push_back(std::move(*p));
+    }
+
+    db::Transaction& tr = batchTransaction();
+    std::vector<std::pair<int, PassStatement>> slips;  // by kSlipTables' index
+    for (const auto& [table, list] : passes) {
+        std::map<QString, QString> types;
+        for (const ColumnShape& c : tableColumns(conn_, table))
+            if (const QString type = castType(c); !type.isEmpty()) types[c.name] = type;
+        int slip = -1;
+        for (int t = 0; t < 2; ++t)
+            if (table == QLatin1String(kSlipTables[t].name)) slip = t;
+        for (PassStatement& s : foldPasses(list, types)) {
+            if (slip >= 0)
+                slips.push_back({slip, std::move(s)});
+            else
+                runPass(s, s.sql, s.params);
+        }
+    }
+    if (slips.empty()) return;
+    // The slips a range of keys at a time, with the meter: each table's keys
+    // from the lowest to the highest, cut into as many ranges as the slips
+    // make thousands (at most a hundred); a table whose key no index leads
+    // is passed whole with the first range.
     struct Keys {
         bool ranged = false, integral = false;
         double low = 0, high = 0;
@@ -745,16 +669,17 @@ void Runner::runSlipPasses(const std::vector<Data>& passes) {
         }
     } keys[2];
     for (int t = 0; t < 2; ++t) {
-        const QString table = QLatin1String(kSlipTables[t].name),
-                      key = QLatin1String(kSlipTables[t].key);
+        const QString table = QLatin1String(kSlipTables[t].name);
+        const QString key = QLatin1String(kSlipTables[t].key);
         const bool indexed =
             !conn_
-                 .select(QStringLiteral(
-                             "SELECT 1 FROM RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON "
-                             "I.RDB$INDEX_NAME = S.RDB$INDEX_NAME WHERE "
-                             "I.RDB$RELATION_NAME = ? AND S.RDB$FIELD_NAME = ? AND "
-                             "S.RDB$FIELD_POSITION = 0 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"),
-                         {table, key}, &tr)
+                 .select(
+                     QStringLiteral("SELECT 1 FROM RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON "
+                                    "I.RDB$INDEX_NAME = S.RDB$INDEX_NAME WHERE "
+                                    "I.RDB$RELATION_NAME = ? AND S.RDB$FIELD_NAME = ? AND "
+                                    "S.RDB$FIELD_POSITION = 0 AND COALESCE(I.RDB$INDEX_INACTIVE, "
+                                    "0) = 0"),
+                     {table, key}, &tr)
                  .rows.empty();
         const db::QueryResult r = conn_.select(
             QStringLiteral("SELECT MIN(%1), MAX(%1) FROM %2").arg(key, table), {}, &tr);
@@ -766,34 +691,61 @@ void Runner::runSlipPasses(const std::vector<Data>& passes) {
             keys[t].high = r.rows[0][1].toDouble();
         }
     }
-    const qint64 slips =
+    const qint64 count =
         conn_.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP"), {}, &tr).toLongLong();
-    const int ranges = int(std::clamp<qint64>(slips / 1000, 1, 100));
+    const int ranges = int(std::clamp<qint64>(count / 1000, 1, 100));
     const QString what = QStringLiteral("전표");
-    conversionMeter(what, 0, int(slips));
+    conversionMeter(what, 0, int(count));
     for (int k = 0; k < ranges; ++k) {
-        for (const Data& d : passes) {
-            QString alias;
-            const int t = slipPass(d, &alias);
-            if (!keys[t].ranged) {
-                if (k == 0) runInBatch(d, d.sql, d.params);
-                continue;
-            }
-            const bool lower = k > 0, upper = k + 1 < ranges;
-            db::Params params = d.params;
-            if (lower) params << keys[t].at(k, ranges);
-            if (upper) params << keys[t].at(k + 1, ranges);
-            const QString key = (alias.isEmpty() ? QString() : alias + QLatin1Char('.')) +
-                                QLatin1String(kSlipTables[t].key);
-            runInBatch(d, withinKeys(d.sql, key, lower, upper), params);
+        for (const auto& [t, s] : slips) {
+            const Keys& key = keys[t];
+            if (!key.ranged && k > 0) continue;
+            const bool lower = key.ranged && k > 0, upper = key.ranged && k + 1 < ranges;
+            db::Params params = s.params;
+            if (lower) params << key.at(k, ranges);
+            if (upper) params << key.at(k + 1, ranges);
+            // A pass that runs alone keeps its alias.
+            const std::optional<Pass> alone =
+                s.sources.size() == 1 && s.sql == s.sources.front().sql
+                    ? takeApart(s.sources.front())
+                    : std::nullopt;
+            const QString column =
+                (alone && !alone->alias.isEmpty() ? alone->alias + QLatin1Char('.') : QString()) +
+                QLatin1String(kSlipTables[t].key);
+            runPass(s, withinKeys(s.sql, column, lower, upper), params);
         }
-        conversionMeter(what, int(slips * (k + 1) / ranges), int(slips));
+        conversionMeter(what, int(count * (k + 1) / ranges), int(count));
     }
+}
+
+void Runner::runPass(const PassStatement& s, const QString& sql, const db::Params& params) {
+    try {
+        conn_.execute(sql, params, &batchTransaction());
+        return;
+    } catch (const db::LostConnectionError& e) {
+        throw StepFailed{s.sources.front().sql, e.message()};
+    } catch (const std::exception& e) {
+        if (s.sources.size() == 1 && s.sql == s.sources.front().sql) {
+            const db::DbError* engine = dynamic_cast<const db::DbError*>(&e);
+            throw StepFailed{s.sources.front().sql, engine ? engine->message() : ui::userText(e)};
+        }
+    }
+    // Of passes run together, the one the engine refuses is named: each alone
+    // (the failed statement changed nothing).
+    for (const Data& d : s.sources) runInBatch(d, d.sql, d.params);
 }
 
 void Runner::endBatch() {
     if (!batching_) return;
     flush();
+    // The triggers, now that the data is in.
+    for (const QString& sql : std::exchange(triggersLater_, {})) {
+        try {
+            conn_.executeDdl(sql, batchTransaction());
+        } catch (const db::DbError& e) {
+            throw StepFailed{sql, e.message()};
+        }
+    }
     conn_.setStatementRouting({});
     batching_ = false;
     if (!batch_) return;

@@ -1,6 +1,7 @@
 #pragma once
 // The machinery the upgrade steps share: the lock, what the database looks like
 // right now, statement execution with the failures the steps expect, markers.
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,6 +14,9 @@
 #include "core/upgrade/schemaupgrade.h"
 
 namespace vimbo::upgrade::detail {
+
+struct PassStatement;
+struct Touch;
 
 // RDB$FIELD_TYPE codes.
 enum FieldType {
@@ -224,11 +228,17 @@ class Runner {
     void show(ProgressEvent::Kind kind, const QString& text = {}, int value = 0, int maximum = 0);
     db::Transaction* route(const QString& sql);
     static db::TxOptions batchOptions();
+    db::Transaction& batchTransaction();
     void tableDdl(const QString& statement);
     void commitTableDdl();
+    // Runs everything that waits.
     void flush();
-    void runQueued(const std::vector<Data>& statements);
-    void runSlipPasses(const std::vector<Data>& passes);
+    // Runs the queue in order, but for the passes, which wait in held_.
+    void runQueued();
+    // Runs the passes a statement that touches t needs before it.
+    void runHeldBefore(const Touch& t);
+    void runPasses(std::vector<Data> passes);
+    void runPass(const PassStatement& s, const QString& sql, const db::Params& params);
     void runInBatch(const Data& d, const QString& sql, const db::Params& params);
 
     db::Connection& conn_;
@@ -241,8 +251,9 @@ class Runner {
     std::unique_ptr<db::Transaction> batch_;
     std::unique_ptr<db::Transaction> tableDdl_;
     QStringList tableDdlRun_;  // what tableDdl_ holds, to run one by one when its commit fails
-    std::vector<Data> queue_;
-    bool flushing_ = false;
+    std::vector<Data> queue_, held_;
+    QStringList triggersLater_;
+    bool running_ = false;
 };
 
 // The settings row's text marker of SYSUSER, blanks trimmed ("" when NULL).

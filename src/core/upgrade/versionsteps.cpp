@@ -1233,8 +1233,12 @@ void runOwnFinalStep(Runner& r) {
     }
 
     // What the releases before this step's seventeenth version left of
-    // invoices, and what the administrator is told of them once.
-    runInvoiceMending(r);
+    // invoices, and what the administrator is told of them once: committed
+    // before what follows, so that a later failure loses none of it. On a
+    // copy nothing commits before the end: there it comes after the texts
+    // below (it reads none they change), and the slips are passed over once
+    // for both.
+    if (!r.batching()) runInvoiceMending(r);
     std::vector<Data> data = {
         {QStringLiteral("Update LAN_CON1 Set PM_GG_YN = '0' Where PM_GG_YN Is Null")},
         // The stock-keeping customer's slips that posted no stock: adjustment
@@ -1250,8 +1254,10 @@ void runOwnFinalStep(Runner& r) {
              "WHERE L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT AND L.S_BIGO LIKE ?)))"),
          {QStringLiteral("<<재고관리>>"), QStringLiteral("<<재고관리>>"),
           QStringLiteral("재고 이동%")}}};
+    // The other slips 0, after those marks, which leave them empty: filled
+    // first, the same, but the update of a copy then writes each slip once.
     if (!noStockFilled)
-        data.insert(data.begin() + 1, {QStringLiteral("UPDATE PANMAETOP SET TOP_NO_STOCK = 0 WHERE "
+        data.insert(data.begin() + 2, {QStringLiteral("UPDATE PANMAETOP SET TOP_NO_STOCK = 0 WHERE "
                                                       "TOP_NO_STOCK IS NULL")});
     for (const auto& [table, columns] : trim) {
         // The counters are only ever matched by name, where blanks do not count;
@@ -1273,6 +1279,7 @@ void runOwnFinalStep(Runner& r) {
     for (const std::string& sql : schema::refillCustomerSearchSql())
         data.push_back({QString::fromStdString(sql)});
     r.data(data, {}, schema::customerSearchRebuildTables());
+    if (r.batching()) runInvoiceMending(r);
     // After the data above, which rewrites texts of every slip; from here no
     // writer changes a slip an invoice holds.
     r.ddl(slips::invoiceGuardDdl(c));
