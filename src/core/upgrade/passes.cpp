@@ -378,6 +378,12 @@ QString castType(const ColumnShape& c) {
             return text("CHAR");
         case kVarchar:
             return text("VARCHAR");
+        case kBlob:
+            if (c.subType == 0) return QStringLiteral("BLOB SUB_TYPE BINARY");
+            if (c.subType == 1 && c.charset <= 1)
+                return QStringLiteral("BLOB SUB_TYPE TEXT CHARACTER SET %1")
+                    .arg(c.charset == 1 ? QStringLiteral("OCTETS") : QStringLiteral("NONE"));
+            return {};
         default:
             return {};
     }
@@ -391,6 +397,9 @@ std::vector<PassStatement> foldPasses(const std::vector<Pass>& passes,
     struct Fold {
         QString table;
         std::map<QString, Piece> values;
+        // A value a pass set on every row, as it wrote it: stored, it is cast
+        // as the column stores it; the passes after read it cast.
+        std::map<QString, Piece> plain;
         QStringList order;
         std::vector<Piece> conditions;
         bool everyRow = false;
@@ -401,7 +410,8 @@ std::vector<PassStatement> foldPasses(const std::vector<Pass>& passes,
         PassStatement s;
         QStringList sets;
         for (const QString& column : fold.order) {
-            const Piece& v = fold.values.at(column);
+            const auto as = fold.plain.find(column);
+            const Piece& v = as != fold.plain.end() ? as->second : fold.values.at(column);
             sets << column + QStringLiteral(" = ") + v.text;
             s.params << v.params;
         }
@@ -429,16 +439,16 @@ std::vector<PassStatement> foldPasses(const std::vector<Pass>& passes,
         fold.table = p.table;
         // Every expression of the pass reads the row as the passes before it
         // left it; its assignments take effect together.
-        std::vector<std::pair<QString, Piece>> assigned;
+        std::vector<std::pair<QString, Piece>> assigned, plain;
         int used = 0;
         for (const QString& item : p.items) {
             const qsizetype equals = item.indexOf(QLatin1Char('='));
             const QString target = item.left(equals).trimmed().toUpper();
             const QString expression = item.mid(equals + 1);
             const int n = parametersIn(expression);
-            assigned.push_back(
-                {target, castAs(substitute(expression, p.params.mid(used, n), fold.values),
-                                types.at(target))});
+            const Piece value = substitute(expression, p.params.mid(used, n), fold.values);
+            plain.push_back({target, value});
+            assigned.push_back({target, castAs(value, types.at(target))});
             used += n;
         }
         if (!p.where.isEmpty()) {
@@ -459,6 +469,12 @@ std::vector<PassStatement> foldPasses(const std::vector<Pass>& passes,
         for (auto& [target, value] : assigned) {
             if (!fold.values.count(target)) fold.order << target;
             fold.values[target] = std::move(value);
+        }
+        for (auto& [target, value] : plain) {
+            if (p.where.isEmpty())
+                fold.plain[target] = std::move(value);
+            else
+                fold.plain.erase(target);
         }
         fold.sources.push_back(p.source);
     }

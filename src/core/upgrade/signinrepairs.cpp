@@ -725,6 +725,7 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
                 show(Kind::WaitShow, QStringLiteral("업데이트한 자료 파일로 바꾸고 있습니다."));
                 copy->replaceFile();
                 copy.reset();
+                if (report) report->onACopy = true;
                 show(Kind::WaitClose);
                 if (!finished) {
                     reopenSharedDatasets(conn);

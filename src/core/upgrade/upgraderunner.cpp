@@ -84,9 +84,12 @@ std::vector<ColumnShape> tableColumns(db::Connection& conn, const QString& table
 
 std::optional<ColumnShape> columnShape(db::Connection& conn, const QString& table,
                                        const QString& column) {
-    for (ColumnShape& c : tableColumns(conn, table))
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return c;
-    return std::nullopt;
+    // One column's row: a step's check of each column it alters reads no more.
+    static const QString sql = QString(kColumnsSql).replace(
+        QStringLiteral(" ORDER BY"), QStringLiteral(" AND RF.RDB$FIELD_NAME = ? ORDER BY"));
+    const db::QueryResult r = conn.select(sql, {table.toUpper(), column.toUpper()});
+    if (r.rows.empty()) return std::nullopt;
+    return shapeOf(r.rows[0]);
 }
 
 int columnCount(db::Connection& conn, const QString& table) {

@@ -119,9 +119,10 @@ std::unique_ptr<WorkCopy> WorkCopy::make(db::Connection& conn, const Progress& p
     std::unique_ptr<WorkCopy> w(new WorkCopy(conn, file, held, state.forcedWrites));
     db::FileSetup setup;
     setup.forcedWrites = false;
-    // The whole file in the cache where it fits: each page is read once and
-    // written when the update commits.
-    setup.pageBuffers = int(std::clamp<qint64>(state.pages * 2 + 256, 2048, 32768));
+    // The whole file in the cache as the update makes it where that fits
+    // (its tables grow by their new columns): each page read once, written
+    // when the update commits.
+    setup.pageBuffers = int(std::clamp<qint64>(state.pages * 3 + 1024, 2048, 32768));
     try {
         conn.attach(w->copyOptions(), setup);
     } catch (const db::DbError&) {
