@@ -37,8 +37,8 @@
 #include "core/slips/slipplans.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/upgraderunner.h"
-#include "customers/searchtable.h"
 #include "customers/hubqueries.h"
+#include "customers/searchtable.h"
 #include "ledgers/collection.h"
 #include "ledgers/customerledger.h"
 #include "sales/slipclose.h"
@@ -106,6 +106,15 @@ const int kBusy = 1;
 const QDate kMonthFrom(2024, 6, 1), kMonthTo(2024, 6, 30);
 
 // The customer window's lists closed: they would reread after each commit.
+// Every walk due written, as the program's writer writes them.
+void settle(db::Connection& c) {
+    for (int round = 0; round < 50; ++round) {
+        const std::vector<int> due = money::customersDue(c);
+        if (due.empty()) return;
+        for (int k : due) money::writeDuePiece(c, k, money::kDuePieceSlips);
+    }
+}
+
 void closeCustomerLists(World& w) {
     for (const char* name : {"PanTop_Query1", "Go_Query1"})
         w.db.dm().dataset(QLatin1String(name))->close();
@@ -271,12 +280,12 @@ Step chooseCustomer(World& w) {
     return step;
 }
 
-// What every customer list runs before it opens, with nothing due (the shop's
+// The writer's look for the next customer due, with nothing due (the shop's
 // daily case), beside the engine's own count of the due marks.
 Step listWalkNothingDue(World& w) {
     db::Connection& c = w.db.conn();
     Step step;
-    step.ours = [&c] { return size_t(money::walkShownBalances(c)); };
+    step.ours = [&c] { return size_t(money::nextCustomerDue(c, 0) ? 1 : 0); };
     step.engine = [&c] {
         c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE TOP_WALK_DUE >= 0"));
     };
@@ -377,7 +386,9 @@ void BM_DueLookUpAfterWalks(benchmark::State& state) {
     World& w = world(state.range(0) == 1);
     db::Connection& c = w.db.conn();
     closeCustomerLists(w);
-    const QString sql = money::detail::customersDueSql();
+    const QString sql = QStringLiteral(
+        "SELECT D.TOP_WALK_DUE FROM PANMAETOP D WHERE D.TOP_WALK_DUE >= 0 UNION SELECT "
+        "L.GOGAEKCOUNT FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT >= 0");
     int walked = 0;
     qint64 all = 0, one = 0, engine = 0;
     double writes = 0, dbWrites = 0, started = 0;
@@ -392,7 +403,8 @@ void BM_DueLookUpAfterWalks(benchmark::State& state) {
             "UPDATE PANMAETOP T SET T.TOP_WALK_DUE = T.GOGAEKCOUNT WHERE T.PANMAE_TOP_COUNT = "
             "(SELECT MAX(L.PANMAE_TOP_COUNT) FROM PANMAETOP L WHERE L.GOGAEKCOUNT = "
             "T.GOGAEKCOUNT)"));
-        walked = money::walkShownBalances(c, false);
+        walked = int(money::customersDue(c).size());
+        settle(c);
         state.ResumeTiming();
         all = fetches([&] { money::customersDue(c); });
         state.PauseTiming();
@@ -405,7 +417,7 @@ void BM_DueLookUpAfterWalks(benchmark::State& state) {
         const LookCost cost = lookCost(c, [&] {
             money::customersDue(c);
             money::balanceDue(c, kBusy);
-            money::walkShownBalance(c, kBusy);
+            money::nextCustomerDue(c, 0);
         });
         started = cost.transactions;
         writes = cost.pageWrites;
@@ -448,56 +460,49 @@ DueShop& dueShop() {
     return *w;
 }
 
-// The first list after `customers` customers became due from their first
-// slip (an import or a repair of their oldest slips: every one of their 200
-// balances moves): what the list runs first, with the meter: the walks of
-// kShownWalkStep customers written, a transaction each, the others' computed
-// and shown, left due for the next lists (left_due). Time, the transactions
-// started (transactions), the database's page writes (page_writes) and the
-// customers walked; then the look-up the next list runs (after_due_fetches,
-// after_page_writes: 0).
+// The first list of every customer after `customers` customers became due
+// from their first slip (an import or a repair of their oldest slips: every
+// one of their 200 balances moves): it computes their figures in its
+// statement and writes nothing (transactions and page_writes: 0), beside the
+// same list with nothing due (none_fetches).
 void BM_ListAfterManyDue(benchmark::State& state) {
     DueShop& w = dueShop();
     db::Connection& c = w.db.conn();
+    TDM1& dm = w.db.dm();
     for (const char* name : {"PanTop_Query1", "Go_Query1"})
-        w.db.dm().dataset(QLatin1String(name))->close();
+        dm.dataset(QLatin1String(name))->close();
     const int customers = int(state.range(0));
-    int walked = 0, steps = 0, leftDue = 0;
+    int leftDue = 0;
     bench::IoCounters before, after;
-    qint64 afterFetches = 0;
-    double afterWrites = 0;
+    qint64 noneFetches = 0;
     double delta = 1;
     for (auto _ : state) {
         state.PauseTiming();
-        // Every walk written before the customers become due.
-        for (int i = 0; i < 10 && !money::customersDue(c).empty(); ++i)
-            money::walkShownBalances(c, false);
+        settle(c);
+        customers::hub::openAllCustomers(dm, 1);
+        before = bench::databaseCounters(c);
+        customers::hub::openAllCustomers(dm, 1);
+        after = bench::databaseCounters(c);
+        noneFetches = after.fetches - before.fetches;
         delta = -delta;
         c.execute(QStringLiteral("UPDATE PANMAETOP T SET T.MISUPAY = COALESCE(T.MISUPAY, 0) + ? "
                                  "WHERE T.GOGAEKCOUNT <= ? AND T.PANMAE_TOP_COUNT = (SELECT "
                                  "MIN(L.PANMAE_TOP_COUNT) FROM PANMAETOP L WHERE L.GOGAEKCOUNT = "
                                  "T.GOGAEKCOUNT AND L.JUNPU_GUBUN = 5)"),
                   {delta, customers});
-        steps = 0;
         before = bench::databaseCounters(c);
         state.ResumeTiming();
-        walked = money::walkShownBalances(c, true, [&](int, int) { ++steps; });
+        customers::hub::openAllCustomers(dm, 1);
         state.PauseTiming();
         after = bench::databaseCounters(c);
         leftDue = int(money::customersDue(c).size());
-        const qint64 f = bench::attachmentPageFetches(c);
-        money::customersDue(c);
-        afterFetches = bench::attachmentPageFetches(c) - f;
-        afterWrites = lookCost(c, [&] { money::customersDue(c); }).dbPageWrites;
         state.ResumeTiming();
     }
-    state.counters["customers_walked"] = walked;
-    state.counters["meter_steps"] = steps;
     state.counters["left_due"] = leftDue;
+    state.counters["none_fetches"] = double(noneFetches);
+    state.counters["fetches"] = double(after.fetches - before.fetches);
     state.counters["transactions"] = double(after.transactions - before.transactions - 1);
     state.counters["page_writes"] = double(after.pageWrites - before.pageWrites);
-    state.counters["after_due_fetches"] = double(afterFetches);
-    state.counters["after_page_writes"] = afterWrites;
 }
 BENCHMARK(BM_ListAfterManyDue)
     ->ArgName("customers")
@@ -706,10 +711,10 @@ void BM_FirstSignInOfTheUpdate(benchmark::State& state) {
         c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = "
                                  "'UPGRADE_OWN_STEP'"),
                   {current - 1});
-        c.execute(QStringLiteral("UPDATE OR INSERT INTO MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, "
-                                 "YEAR_DATE) VALUES (?, ?, '0') MATCHING (TABLE_NAME)"),
-                  {upgrade::detail::marks::kInvoiceRepairs,
-                   upgrade::detail::marks::kInvoicesNamed});
+        c.execute(
+            QStringLiteral("UPDATE OR INSERT INTO MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, "
+                           "YEAR_DATE) VALUES (?, ?, '0') MATCHING (TABLE_NAME)"),
+            {upgrade::detail::marks::kInvoiceRepairs, upgrade::detail::marks::kInvoicesNamed});
         c.clearStatementCache();
         before += pickerFetches();
         state.ResumeTiming();

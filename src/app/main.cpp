@@ -114,8 +114,6 @@ int main(int argc, char* argv[]) {
     ui::installQtKorean();
     ui::installMessageBoxes();
     ui::installSaveWaitWindow();
-    installShownWalksProgress();
-    money::installDueWriter();
     installShippedTemplates();
 
     auto* splash = new TMain_Splash_Form;
@@ -152,9 +150,14 @@ int main(int argc, char* argv[]) {
         main.FormCreate(app.arguments());
         delete splash;
         if (main.signedIn() && !main.terminating()) {
+            // What is due is written from now on, off the clerk's path.
+            money::DueWriter::start(DM1->pFIBDatabase1->options());
+            QObject::connect(money::DueWriter::running(), &money::DueWriter::backlog, &main,
+                             &TMain_Form::showDueBacklog);
             main.show();
             rc = app.exec();
         }
+        money::DueWriter::stop();
         // A stop signal ended every loop first; the windows close now.
         main.finishSignalClose();
     }

@@ -7,8 +7,8 @@
 #include "core/changes.h"
 #include "core/inifile.h"
 #include "core/messages.h"
-#include "core/programfolder.h"
 #include "core/printtables.h"
+#include "core/programfolder.h"
 #include "core/rowhooks.h"
 
 // Resources of a static library are registered by hand.
@@ -37,15 +37,18 @@ struct Def {
 // The shared datasets of the data module. Windows re-open most of them with
 // their own clauses through Open_Select.
 const Def kDefs[] = {
-    {"Go_Query1", "1", "GOGAEK", "GOGAEKCOUNT", "Select * From GoGaek\nOrder By GoGaekName", "", "", 0},
+    {"Go_Query1", "1", "GOGAEK", "GOGAEKCOUNT", "Select * From GoGaek\nOrder By GoGaekName", "", "",
+     0},
     {"PanTop_Query1", "1", "PANMAETOP", "PANMAE_TOP_COUNT",
      "Select * From PanMaeTop\nWhere GoGaekCount = :GoGaekCount", "Go_Query1", "GOGAEKCOUNT", 0},
     {"SaeBu_Query1", "1", "PANMAE", "PANMAE_COUNT",
-     "Select * From PanMae\nWhere PANMAE_TOP_COUNT = :PANMAE_TOP_COUNT\nOrder By PANMAE_NO", "", "", 0},
+     "Select * From PanMae\nWhere PANMAE_TOP_COUNT = :PANMAE_TOP_COUNT\nOrder By PANMAE_NO", "", "",
+     0},
     {"SaeBu_Sum_Query1", "1", "PANMAE", "PANMAE_COUNT",
      "Select * From PanMae\nWhere PANMAE_TOP_COUNT = :PANMAE_TOP_COUNT", "PanTop_Query1",
      "PANMAE_TOP_COUNT", 0},
-    {"PanTop_Save_Query1", "1", "PANMAETOP", "PANMAE_TOP_COUNT", "Select * From PanMaeTop", "", "", 0},
+    {"PanTop_Save_Query1", "1", "PANMAETOP", "PANMAE_TOP_COUNT", "Select * From PanMaeTop", "", "",
+     0},
     {"SaeBu_Save_Query1", "1", "PANMAE", "PANMAE_COUNT", "Select * From PanMae", "", "", 0},
     {"SaeBu_Save_Query11", "1", "PANMAE", "PANMAE_COUNT", "Select * From PanMae", "", "", 0},
     {"PanTop_Sae_Query1", "1", "PANMAETOP", "PANMAE_TOP_COUNT",
@@ -55,19 +58,24 @@ const Def kDefs[] = {
     {"Geun_SaeBu_Query2", "1", "PANMAE", "PANMAE_COUNT",
      "Select * From PanMae\nWhere PANMAE_TOP_COUNT = :PANMAE_TOP_COUNT\nOrder By PANMAE_NO",
      "Geun_PanTop_Query2", "PANMAE_TOP_COUNT", 0},
-    {"EJun_Sae_Query1", "1", "PANMAE", "PANMAE_COUNT", "Select * From PanMae\nWhere PANMAE_COUNT = 0", "", "", 0},
-    {"PanTop_SAEGUM_Query1", "1", "PANMAETOP", "PANMAE_TOP_COUNT", "Select * From PanMaeTop", "", "", 0},
-    {"PanTop_JunPu_Query1", "1", "PANMAETOP", "PANMAE_TOP_COUNT", "Select * From PanMaeTop", "", "", 0},
+    {"EJun_Sae_Query1", "1", "PANMAE", "PANMAE_COUNT",
+     "Select * From PanMae\nWhere PANMAE_COUNT = 0", "", "", 0},
+    {"PanTop_SAEGUM_Query1", "1", "PANMAETOP", "PANMAE_TOP_COUNT", "Select * From PanMaeTop", "",
+     "", 0},
+    {"PanTop_JunPu_Query1", "1", "PANMAETOP", "PANMAE_TOP_COUNT", "Select * From PanMaeTop", "", "",
+     0},
     {"Jo_Query1", "1", "PANMAETOP", "PANMAE_TOP_COUNT", "Select * From PanMaeTop", "", "", 0},
     {"PanTop_Nu_Q1", "1", "PANMAETOP", "PANMAE_TOP_COUNT",
-     "Select PANMAE_TOP_COUNT,TopGitaN3,T28N1,TOP_N_3,TOP_N_PALLET,JunPU_GuBun,Misupay,IBGumPay,NCACHE "
+     "Select "
+     "PANMAE_TOP_COUNT,TopGitaN3,T28N1,TOP_N_3,TOP_N_PALLET,JunPU_GuBun,Misupay,IBGumPay,NCACHE "
      "From PanMaeTop\nWhere GoGaekCount = :GoGaekCount",
      "Go_Query1", "GOGAEKCOUNT", 0},
     {"Pay_Query1", "1", "PANMAETOP", "PANMAE_TOP_COUNT", "Select * From PanMaeTop", "", "", 0},
     {"Jo_Query2", "1", "PANMAE", "PANMAE_COUNT",
-     "Select * From PanMae\nWhere PANMAE_TOP_COUNT = :PANMAE_TOP_COUNT", "Jo_Query1", "PANMAE_TOP_COUNT", 0},
-    {"Jo_Query3", "1", "GOGAEK", "GOGAEKCOUNT", "Select * From GoGaek\nWhere GOGAEKCOUNT = :GOGAEKCOUNT",
-     "Jo_Query1", "GOGAEKCOUNT", 0},
+     "Select * From PanMae\nWhere PANMAE_TOP_COUNT = :PANMAE_TOP_COUNT", "Jo_Query1",
+     "PANMAE_TOP_COUNT", 0},
+    {"Jo_Query3", "1", "GOGAEK", "GOGAEKCOUNT",
+     "Select * From GoGaek\nWhere GOGAEKCOUNT = :GOGAEKCOUNT", "Jo_Query1", "GOGAEKCOUNT", 0},
     {"Go_Query2", "1", "GOGAEK", "GOGAEKCOUNT", "Select * From GoGaek", "", "", 0},
     {"Go_Temp_Query2", "1", "GOGAEK", "GOGAEKCOUNT", "Select * From GoGaek", "", "", 0},
     {"Jae_Q1", "1", "JAEPUM", "JAEPUMCOUNT", "Select * From JaePum", "", "", 0},
@@ -78,42 +86,59 @@ const Def kDefs[] = {
     {"ID_Pass_Query1", "1", "ID_PASS", "ID_COUNT", "SELECT * FROM ID_PASS ", "", "", 1},
     {"ID_Pass_Query2", "1", "ID_PASS", "ID_COUNT", "SELECT * FROM ID_PASS ", "", "", 1},
     {"Temp_ID_Pass_Query1", "1", "ID_PASS", "ID_COUNT", "SELECT * FROM ID_PASS ", "", "", 0},
-    {"Go_GuBun_Query1", "1", "GO_GUBUN", "GO_COUNT", "Select * From GO_GUBUN\nOrder By GOSELECT_NO", "", "", 0},
+    {"Go_GuBun_Query1", "1", "GO_GUBUN", "GO_COUNT", "Select * From GO_GUBUN\nOrder By GOSELECT_NO",
+     "", "", 0},
     {"GO_JIYEG_GUBUN_Query1", "1", "GO_JIYEG_GUBUN", "GO_COUNT",
      "Select * From GO_JIYEG_GUBUN\nOrder By GO_JIYEG_NO", "", "", 0},
-    {"JikWon_Query1", "1", "JIKWON", "JIKWON_COUNT", "Select * From JIKWON\nOrder By JIKWON_COUNT", "", "", 0},
-    {"Jae_BuLu_Query1", "1", "JAEPUM_BULU", "JAE_COUNT", "Select * From  JAEPUM_BULU\nOrder By BULU_NO", "", "", 0},
-    {"Jae_BuLu_Query2", "1", "JAEPUM_BULU_2", "JAE2_COUNT", "Select * From  JAEPUM_BULU_2\nOrder By BULU_NO2",
+    {"JikWon_Query1", "1", "JIKWON", "JIKWON_COUNT", "Select * From JIKWON\nOrder By JIKWON_COUNT",
      "", "", 0},
-    {"Jae_JUIbChu_Query1", "1", "JAEPUM_MAEIB", "J_MJ_COUNT", "Select * From JAEPUM_MAEIB\nOrder By J_MJ_COUNT",
+    {"Jae_BuLu_Query1", "1", "JAEPUM_BULU", "JAE_COUNT",
+     "Select * From  JAEPUM_BULU\nOrder By BULU_NO", "", "", 0},
+    {"Jae_BuLu_Query2", "1", "JAEPUM_BULU_2", "JAE2_COUNT",
+     "Select * From  JAEPUM_BULU_2\nOrder By BULU_NO2", "", "", 0},
+    {"Jae_JUIbChu_Query1", "1", "JAEPUM_MAEIB", "J_MJ_COUNT",
+     "Select * From JAEPUM_MAEIB\nOrder By J_MJ_COUNT", "", "", 0},
+    {"Jae_Jaego_Name_Query1", "1", "JAE_CHANG_NAME", "JAE_N_COUNT", "Select * From JAE_CHANG_NAME",
      "", "", 0},
-    {"Jae_Jaego_Name_Query1", "1", "JAE_CHANG_NAME", "JAE_N_COUNT", "Select * From JAE_CHANG_NAME", "", "", 0},
-    {"Jae_Jaego_Name_Query2", "1", "JAE_CHANG_NAME", "JAE_N_COUNT", "Select * From JAE_CHANG_NAME", "", "", 0},
-    {"PAY_SUIBJICHUL_Query1", "1", "PAY_SUIBJICHUL", "PAY_SJ_COUNT", "Select * From PAY_SUIBJICHUL", "", "", 0},
+    {"Jae_Jaego_Name_Query2", "1", "JAE_CHANG_NAME", "JAE_N_COUNT", "Select * From JAE_CHANG_NAME",
+     "", "", 0},
+    {"PAY_SUIBJICHUL_Query1", "1", "PAY_SUIBJICHUL", "PAY_SJ_COUNT", "Select * From PAY_SUIBJICHUL",
+     "", "", 0},
     {"PAY_T_GRUB_Query1", "1", "PAY_T_GRUB", "PAY_T_GRUB_COUNT",
-     "Select * From PAY_T_GRUB\nWhere PAY_SJ_COUNT = :PAY_SJ_COUNT", "PAY_SUIBJICHUL_Query1", "PAY_SJ_COUNT", 0},
+     "Select * From PAY_T_GRUB\nWhere PAY_SJ_COUNT = :PAY_SJ_COUNT", "PAY_SUIBJICHUL_Query1",
+     "PAY_SJ_COUNT", 0},
     {"PAY_GRUB_Query1", "1", "PAY_GRUB", "PAY_GRUB_COUNT",
      "Select * From PAY_GRUB\nWhere PAY_T_GRUB_COUNT = :PAY_T_GRUB_COUNT", "PAY_T_GRUB_Query1",
      "PAY_T_GRUB_COUNT", 0},
     {"PAY_HANGMUK_Query1", "1", "PAY_HANGMUK", "PAY_HM_COUNT",
-     "Select * From PAY_HANGMUK\nWhere PAY_GRUB_COUNT = :PAY_GRUB_COUNT", "PAY_GRUB_Query1", "PAY_GRUB_COUNT", 0},
-    {"PAY_SUIBJICHUL_Query2", "1", "PAY_SUIBJICHUL", "PAY_SJ_COUNT", "Select * From PAY_SUIBJICHUL", "", "", 0},
-    {"PAY_T_GRUB_Query2", "1", "PAY_T_GRUB", "PAY_T_GRUB_COUNT", "Select * From PAY_T_GRUB", "", "", 0},
+     "Select * From PAY_HANGMUK\nWhere PAY_GRUB_COUNT = :PAY_GRUB_COUNT", "PAY_GRUB_Query1",
+     "PAY_GRUB_COUNT", 0},
+    {"PAY_SUIBJICHUL_Query2", "1", "PAY_SUIBJICHUL", "PAY_SJ_COUNT", "Select * From PAY_SUIBJICHUL",
+     "", "", 0},
+    {"PAY_T_GRUB_Query2", "1", "PAY_T_GRUB", "PAY_T_GRUB_COUNT", "Select * From PAY_T_GRUB", "", "",
+     0},
     {"PAY_GRUB_Query2", "1", "PAY_GRUB", "PAY_GRUB_COUNT", "Select * From PAY_GRUB", "", "", 0},
-    {"PAY_HANGMUK_Query2", "1", "PAY_HANGMUK", "PAY_HM_COUNT", "Select * From PAY_HANGMUK", "", "", 0},
-    {"Pay_Bank_Query1", "1", "PAY_BANK", "BANK_COUNT", "Select * From Pay_Bank\nOrder By BANK_NO,H_COUNT", "", "", 0},
+    {"PAY_HANGMUK_Query2", "1", "PAY_HANGMUK", "PAY_HM_COUNT", "Select * From PAY_HANGMUK", "", "",
+     0},
+    {"Pay_Bank_Query1", "1", "PAY_BANK", "BANK_COUNT",
+     "Select * From Pay_Bank\nOrder By BANK_NO,H_COUNT", "", "", 0},
     {"Pay_Bank_Query2", "1", "PAY_BANK", "BANK_COUNT", "Select * From Pay_Bank", "", "", 0},
     {"Pay_Bank_Query3", "1", "PAY_BANK", "BANK_COUNT", "Select * From Pay_Bank", "", "", 0},
     {"Pay_Bank_GibJae_Query1", "1", "", "",
-     "Select BANK_NAME,Sum(IBGUM_PAY1)-Sum(MAEIB_MISU_PAY) From PanMaeTop \nGroup By BANK_NAME\nOrder By BANK_NAME",
+     "Select BANK_NAME,Sum(IBGUM_PAY1)-Sum(MAEIB_MISU_PAY) From PanMaeTop \nGroup By "
+     "BANK_NAME\nOrder By BANK_NAME",
      "", "", 0},
-    {"PanTop_BuLu_Query1", "1", "PANMAETOP_GUBUN2", "GUBUN_COUNT2", "Select * From PANMAETOP_GUBUN2", "", "", 0},
-    {"PanTop_GUBUN1_Q", "1", "PANMAETOP_GUBUN", "GUBUN_COUNT", "Select * From PANMAETOP_GUBUN", "", "", 0},
+    {"PanTop_BuLu_Query1", "1", "PANMAETOP_GUBUN2", "GUBUN_COUNT2",
+     "Select * From PANMAETOP_GUBUN2", "", "", 0},
+    {"PanTop_GUBUN1_Q", "1", "PANMAETOP_GUBUN", "GUBUN_COUNT", "Select * From PANMAETOP_GUBUN", "",
+     "", 0},
     {"SAEGUM_Query1", "1", "SAEGUM", "SAEGUMCOUNT", "Select * From SAEGUM", "", "", 0},
     {"SaeGum_Hap_Query1", "1", "SAEGUM", "SAEGUMCOUNT", "Select * From SAEGUM", "", "", 0},
     {"SaeGum_Hap_Query2", "1", "SAEGUM", "SAEGUMCOUNT", "Select * From SAEGUM", "", "", 0},
-    {"SG_History_Q", "1", "TOP_SG_HISTORY", "TOP_SG_HISTORY_COUNT", "Select * From TOP_SG_HISTORY", "", "", 0},
-    {"Table_MAX_Query1", "1", "MAX_TABLE_DB", "TABLE_NAME", "Select * From MAX_TABLE_DB", "", "", 0},
+    {"SG_History_Q", "1", "TOP_SG_HISTORY", "TOP_SG_HISTORY_COUNT", "Select * From TOP_SG_HISTORY",
+     "", "", 0},
+    {"Table_MAX_Query1", "1", "MAX_TABLE_DB", "TABLE_NAME", "Select * From MAX_TABLE_DB", "", "",
+     0},
     {"PAGECON_Table1", "1", "PAGECON", "", "Select * From PAGECON", "", "", 0},
     {"Go_DanGa_Query1", "1", "GO_DANGA", "DANGA_COUNT", "Select * From GO_DANGA", "", "", 0},
     {"Guen_BiGo_Query1", "1", "GUEN_BIGO", "NAME1", "Select * From GUEN_BIGO", "", "", 0},
@@ -130,9 +155,11 @@ const Def kDefs[] = {
     {"ZQ_Temp", "S", "", "", "", "", "", 0},
 };
 
-const char* const kMemTables[] = {"kbmMemTable1",         "kbmMemTable2",         "kbmMemTable3",
-                                  "YoungSU_kbmMemTable1", "SaeGum_kbmMemTable1",  "SaeGum_kbmMemTable2",
-                                  "Pay_Bank_kbmMemTable1", "SaeGum_P_LIST_kbmMemTable1", "Post_kbmMemTable1"};
+const char* const kMemTables[] = {"kbmMemTable1",          "kbmMemTable2",
+                                  "kbmMemTable3",          "YoungSU_kbmMemTable1",
+                                  "SaeGum_kbmMemTable1",   "SaeGum_kbmMemTable2",
+                                  "Pay_Bank_kbmMemTable1", "SaeGum_P_LIST_kbmMemTable1",
+                                  "Post_kbmMemTable1"};
 
 struct Format {
     const char* dataset;
@@ -151,13 +178,15 @@ const Format kFormats[] = {
     {"Jae_Q1", "DATA_EDIT_DATE", "yyyy/mm/dd"},
     {"Jae_Q1", "JAEPUMDATE,JAE_CHULGO_DATE,JAE_IBGO_DATE,JP_JAEPUM_DATE_2", "yyyy-mm-dd"},
     {"Jae_Q1",
-     "HeunJaeGo,AnJungJaeGo,MaeIBDanGa,MaeChulDanGa,SoBiJaGa,PanMaePay1,PanMaePay2,PanMaePay3,BoxJaeGo,BoxDanwi",
+     "HeunJaeGo,AnJungJaeGo,MaeIBDanGa,MaeChulDanGa,SoBiJaGa,PanMaePay1,PanMaePay2,PanMaePay3,"
+     "BoxJaeGo,BoxDanwi",
      "#,##0.##"},
     {"Jae_Q1", "BuJokJaeGo,JaeGoJaSan", "#,##0"},
     {"Jae_Q2", "DATA_EDIT_DATE", "yyyy/mm/dd"},
     {"Jae_Q2", "JAEPUMDATE,JAE_CHULGO_DATE,JAE_IBGO_DATE,JP_JAEPUM_DATE_2", "yyyy-mm-dd"},
     {"Jae_Q2",
-     "HeunJaeGo,AnJungJaeGo,MaeIBDanGa,MaeChulDanGa,SoBiJaGa,PanMaePay1,PanMaePay2,PanMaePay3,BoxJaeGo,BoxDanwi",
+     "HeunJaeGo,AnJungJaeGo,MaeIBDanGa,MaeChulDanGa,SoBiJaGa,PanMaePay1,PanMaePay2,PanMaePay3,"
+     "BoxJaeGo,BoxDanwi",
      "#,##0.##"},
     {"Jae_Q2", "BuJokJaeGo,JaeGoJaSan", "#,##0"},
     {"SAEGUM_Query1", "SAEGUMDATE,GITADATE1,GITADATE2", "yyyy-mm-dd"},
@@ -185,26 +214,35 @@ TDM1::TDM1(QObject* parent) : QObject(parent) {
     for (const Def& d : kDefs) {
         db::Connection* conn = nullptr;
         switch (d.conn[0]) {
-            case '1': conn = pFIBDatabase1; break;
-            case '2': conn = pFIBDatabase2; break;
-            case 'L': conn = LOCAL_pFIBDB; break;
-            case 'S': conn = VOsk_Server_DB1; break;
+            case '1':
+                conn = pFIBDatabase1;
+                break;
+            case '2':
+                conn = pFIBDatabase2;
+                break;
+            case 'L':
+                conn = LOCAL_pFIBDB;
+                break;
+            case 'S':
+                conn = VOsk_Server_DB1;
+                break;
         }
-        addDataset(QString::fromLatin1(d.name), conn, QString::fromLatin1(d.select), QString::fromLatin1(d.table),
-                   QString::fromLatin1(d.key), d.tag);
+        addDataset(QString::fromLatin1(d.name), conn, QString::fromLatin1(d.select),
+                   QString::fromLatin1(d.table), QString::fromLatin1(d.key), d.tag);
     }
     for (const Def& d : kDefs)
         if (d.master[0])
             datasets_[QString::fromLatin1(d.name)]->setMaster(
-                datasets_[QString::fromLatin1(d.master)], QString::fromLatin1(d.masterFields).split(','));
+                datasets_[QString::fromLatin1(d.master)],
+                QString::fromLatin1(d.masterFields).split(','));
     // The hosted server's third dataset refuses new rows, silently.
-    datasets_[QStringLiteral("ZQ_Server_Q3")]->setAllowPost([](db::Dataset& ds) {
-        return ds.state() != db::Dataset::State::Insert;
-    });
+    datasets_[QStringLiteral("ZQ_Server_Q3")]->setAllowPost(
+        [](db::Dataset& ds) { return ds.state() != db::Dataset::State::Insert; });
     for (const char* m : kMemTables) addDataset(QString::fromLatin1(m), nullptr, {}, {}, {});
     for (const Format& f : kFormats)
         for (const QString& field : QString::fromLatin1(f.fields).split(','))
-            datasets_[QString::fromLatin1(f.dataset)]->setDisplayFormat(field, QString::fromLatin1(f.format));
+            datasets_[QString::fromLatin1(f.dataset)]->setDisplayFormat(
+                field, QString::fromLatin1(f.format));
 
     saeBu_ThreadedTimer1 = new QTimer(this);
     saeBu_ThreadedTimer1->setObjectName(QStringLiteral("saeBu_ThreadedTimer1"));
@@ -219,7 +257,8 @@ TDM1::TDM1(QObject* parent) : QObject(parent) {
             // The refresh runs inside a guard: a failure loads nothing.
         }
     });
-    connect(datasets_[QStringLiteral("PanTop_Query1")], &db::Dataset::currentChanged, this, &TDM1::slipRowChanged);
+    connect(datasets_[QStringLiteral("PanTop_Query1")], &db::Dataset::currentChanged, this,
+            &TDM1::slipRowChanged);
     busyText_ = busyIdleText();
     installRowHooks(*this);
     installPrintTables(*this);
@@ -281,8 +320,8 @@ TDM1::~TDM1() {
     for (db::Dataset* ds : std::as_const(datasets_)) ds->blockSignals(true);
 }
 
-void TDM1::addDataset(const QString& name, db::Connection* conn, const QString& select, const QString& table,
-                      const QString& key, int tag) {
+void TDM1::addDataset(const QString& name, db::Connection* conn, const QString& select,
+                      const QString& table, const QString& key, int tag) {
     auto* ds = new db::Dataset(conn, name, this);
     ds->setSelectSql(select);
     if (!table.isEmpty()) ds->setTable(table, key);
@@ -352,7 +391,8 @@ void TDM1::handleLostConnection(db::Connection& conn) {
 QString TDM1::composeSelect(const QString& table, const QString& fields, const QString& where,
                             const QString& groupBy, const QString& orderBy, int rows) {
     QStringList lines;
-    if (!table.isEmpty() || !fields.isEmpty()) lines << QStringLiteral("Select ") + fields + QStringLiteral(" From ") + table;
+    if (!table.isEmpty() || !fields.isEmpty())
+        lines << QStringLiteral("Select ") + fields + QStringLiteral(" From ") + table;
     if (!where.isEmpty()) lines << QStringLiteral("Where ") + where;
     if (!groupBy.isEmpty()) lines << QStringLiteral("Group By ") + groupBy;
     if (!orderBy.isEmpty()) lines << QStringLiteral("Order By ") + orderBy;
@@ -360,13 +400,19 @@ QString TDM1::composeSelect(const QString& table, const QString& fields, const Q
     return lines.join('\n');
 }
 
-void TDM1::Open_Select(db::Dataset* dataset, const QString& table, const QString& fields, const QString& where,
-                       const QString& groupBy, const QString& orderBy, int rows,
-                       const QHash<QString, QVariant>& params) {
+void TDM1::Open_Select(db::Dataset* dataset, const QString& table, const QString& fields,
+                       const QString& where, const QString& groupBy, const QString& orderBy,
+                       int rows, const QHash<QString, QVariant>& params) {
+    dataset->close();
+    dataset->setSelectSql(composeSelect(table, fields, where, groupBy, orderBy, rows));
+    for (auto it = params.begin(); it != params.end(); ++it)
+        dataset->setParam(it.key(), it.value());
+    openShowingFailure(dataset);
+}
+
+void TDM1::openShowingFailure(db::Dataset* dataset) {
     try {
         dataset->close();
-        dataset->setSelectSql(composeSelect(table, fields, where, groupBy, orderBy, rows));
-        for (auto it = params.begin(); it != params.end(); ++it) dataset->setParam(it.key(), it.value());
         dataset->open();
     } catch (...) {
         dataset->close();

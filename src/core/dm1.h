@@ -51,6 +51,9 @@ public:
     void Open_Select(db::Dataset* dataset, const QString& table, const QString& fields,
                      const QString& where, const QString& groupBy, const QString& orderBy,
                      int rows, const QHash<QString, QVariant>& params = {});
+    // Opens the dataset with the select it holds; a failure is told as
+    // Open_Select tells it and leaves the dataset closed.
+    void openShowingFailure(db::Dataset* dataset);
     static QString composeSelect(const QString& table, const QString& fields, const QString& where,
                                  const QString& groupBy, const QString& orderBy, int rows);
 

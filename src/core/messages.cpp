@@ -197,15 +197,17 @@ void showSaveGivenUp(const std::exception& e) {
                    Icon::Warning);
 }
 
+bool askToSave() { return askYesNo(kSaveQuestion, kSaveTitle, Icon::Warning); }
+
 bool keepsWindowAfterFailedSave(const std::exception& e) {
     if (toldAlready(e)) {
         qWarning("told already: %s", e.what());
         return false;
     }
-        const auto* own = dynamic_cast<const Error*>(&e);
-    if (dynamic_cast<const db::RowGoneError*>(&e)) {
+    const auto* own = dynamic_cast<const Error*>(&e);
+    if (const auto* gone = dynamic_cast<const db::RowGoneError*>(&e)) {
         // Nothing is left to save again: told, and the window goes.
-        showUnlessTold(false, own->userMessage(), nullptr, Icon::Warning);
+        showUnlessTold(false, userText(*gone), nullptr, Icon::Warning);
         return false;
     }
     QString text = own && !own->userMessage().isEmpty()

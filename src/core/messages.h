@@ -76,11 +76,12 @@ inline const QString kMendOrBackOut =
 // wrote nothing, so the window stays with everything typed. The box says what
 // was refused and what the clerk can do there. Returns whether the window stays.
 bool keepsWindowAfterFailedSave(const std::exception& e);
-// Asked at Esc in a window whose every close saves, after a refused close:
-// yes closes it without saving.
-inline const QString kBackOutQuestion =
-    QStringLiteral("[저장취소] 입력하신 내용을 저장하지 않고 창을 닫으시겠습니까?");
-inline const QString kBackOutTitle = QStringLiteral("저장취소");
+// The one question a window whose close saves asks at Esc (after a refused
+// close too): yes, the default, saves what was typed (a refusal again keeps
+// the window and the typing); no closes without saving.
+inline const QString kSaveQuestion = QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?");
+inline const QString kSaveTitle = QStringLiteral("저장확인");
+bool askToSave();
 // An error the program tells in a way of its own (the lost connection,
 // Error::toldElsewhere), or any error once a lost connection was found.
 bool toldAlready(const std::exception& e);

@@ -7,7 +7,6 @@
 #include "core/db/keys.h"
 #include "core/dm1.h"
 #include "core/money/balance.h"
-#include "core/money/shownwalks.h"
 #include "core/newrowdefaults.h"
 #include "core/numbers.h"
 #include "core/productsave.h"
@@ -495,20 +494,6 @@ void installRowHooks(TDM1& dm) {
         ds.setBeforePost(customerBeforePost);
     });
     each({"Go_Query2"}, [](Dataset& ds) { ds.setBeforePost(stamp); });
-    // A customer list shows receivables: what is due of any customer (a slip
-    // whose editor never closed) is walked before it reads them. A list read
-    // inside a caller's transaction is that caller's to walk: the caller's
-    // rows are not a walk of its own to write.
-    each({"Go_Query1", "Go_Query2", "Go_Temp_Query2", "Jo_Query3"}, [](Dataset& ds) {
-        ds.setBeforeOpen([](Dataset& d) {
-            if (d.connection() && !d.transaction()) {
-                money::walkShownBalances(*d.connection(), false);
-                // It looked at every kept walk just now: the open's read
-                // shows them as they are.
-                money::reviewedForNextRead(*d.connection());
-            }
-        });
-    });
     // A customer row is written as edited: the walk's columns stay the walk's.
     each({"Go_Query1", "Go_Query2", "Go_Temp_Query2", "Jo_Query3"},
          [](Dataset& ds) { ds.setWriteUpdate(writeCustomerChanges); });

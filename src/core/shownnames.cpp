@@ -123,7 +123,31 @@ QString byDateKindAmount(const QString& day, QString kind, double amount) {
 
 }  // namespace
 
+namespace {
+// The windows that show, innermost last; saves run on the thread of the windows.
+thread_local std::vector<const WindowCaptions*> shownWindows;
+}  // namespace
+
+WindowCaptions::WindowCaptions(std::vector<Item> items) : items_(std::move(items)) {
+    shownWindows.push_back(this);
+}
+
+WindowCaptions::~WindowCaptions() { std::erase(shownWindows, this); }
+
+std::optional<QString> WindowCaptions::captionOf(const QString& table,
+                                                 const QString& column) const {
+    for (const Item& i : items_)
+        if (i.table.compare(table, Qt::CaseInsensitive) == 0 &&
+            i.column.compare(column, Qt::CaseInsensitive) == 0 && i.caption) {
+            const QString c = i.caption();
+            if (!c.isEmpty()) return c;
+        }
+    return std::nullopt;
+}
+
 QString itemTitle(const QString& table, const QString& column) {
+    for (auto it = shownWindows.rbegin(); it != shownWindows.rend(); ++it)
+        if (const auto caption = (*it)->captionOf(table, column)) return *caption;
     if (const auto figure = storedFigure(table, column)) return figure->title;
     return textTitles().value(table.toUpper() + QLatin1Char('.') + column.toUpper());
 }

@@ -7,13 +7,37 @@
 // share.
 #include <QString>
 #include <QVariant>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "core/db/sinceread.h"
 
 namespace vimbo {
 
-// The caption windows give a column of a table (empty when none).
+// The caption windows give a column of a table (empty when none): the
+// window in front's own (WindowCaptions) first.
 QString itemTitle(const QString& table, const QString& column);
+
+// The captions of a window the clerk works in, over those windows share,
+// for as long as this object lives (a window makes one while it shows): a
+// refusal made meanwhile, by whichever routine, names the window's items as
+// its labels read at that moment. The innermost window's come first.
+class WindowCaptions {
+  public:
+    struct Item {
+        QString table, column;
+        std::function<QString()> caption;  // empty text: the shared title
+    };
+    explicit WindowCaptions(std::vector<Item> items);
+    ~WindowCaptions();
+    WindowCaptions(const WindowCaptions&) = delete;
+    WindowCaptions& operator=(const WindowCaptions&) = delete;
+    std::optional<QString> captionOf(const QString& table, const QString& column) const;
+
+  private:
+    std::vector<Item> items_;
+};
 
 // A slip as its windows show it: "전표 240510-2" by the number its editor
 // shows; without one by its date, kind and amount, "2024-05-10 수금 30,000원".

@@ -7,7 +7,7 @@
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
-#include "core/money/shownwalks.h"
+#include "core/money/shownfigures.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "customers/searchtable.h"
@@ -156,13 +156,9 @@ int multiCriteriaSearch(db::Dataset& customers, const SearchCriteria& c) {
             conds << QLatin1String(e.sql);
             params[QLatin1String(e.param)] = fit(e.value);
         }
-    // By the receivable shown: a customer another PC holds is found by its
-    // walk, not by what is stored.
-    const QString total =
-        (c.receivable || c.payable) && customers.connection()
-            ? money::shownTotalSql(*customers.connection(), QStringLiteral("GoGaek.GoGaekCount"),
-                                   QStringLiteral("TotalMiSuPay"))
-            : QStringLiteral("TotalMiSuPay");
+    // By the receivable shown: a customer whose stored figure lags is found
+    // by its slips, not by what is stored.
+    const QString total = money::receivableSql(QStringLiteral("GoGaek.GoGaekCount"));
     if (c.receivable && c.payable) {
         conds << QStringLiteral("(%1 <> 0)").arg(total);
     } else if (c.receivable) {

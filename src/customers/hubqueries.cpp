@@ -5,6 +5,7 @@
 #include "core/db/codec.h"
 #include "core/displayformat.h"
 #include "core/money/balance.h"
+#include "core/money/shownfigures.h"
 #include "core/settings.h"
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
@@ -50,18 +51,40 @@ QString newestSlipsWhere(Cut cut, bool oldestFirst) {
                                     : slips::inIndexOrder(table, slips::kCustomerDateIndex)});
 }
 
-// The list's statement for a cut, as Open_Select composes it.
-const QString& newestSlipsSql(Cut cut, bool oldestFirst) {
-    static const auto all = [] {
-        std::array<QString, 6> out;
-        for (const bool oldest : {false, true})
-            for (const Cut c : {Cut::None, Cut::After, Cut::From})
-                out[size_t(oldest) * 3 + size_t(c)] = TDM1::composeSelect(
-                    QStringLiteral("PanMaeTop"), QStringLiteral("*"), newestSlipsWhere(c, oldest),
-                    {}, slipOrder(oldest), oldest ? 0 : kNewestSlips);
-        return out;
-    }();
-    return all[size_t(oldestFirst) * 3 + size_t(cut)];
+// The list's statement for a cut. A customer with nothing due shows its
+// stored figures, read by the customer's index from the newest slip down; a
+// customer due shows them summed once in order over its slips
+// (money::customerSlipsSql), which reads every slip of the customer.
+QString slipListSql(db::Connection& conn, Cut cut, bool oldestFirst, int rows, bool due) {
+    // Its columns as stored: nothing is due (PanMaeTop.* keeps the dataset
+    // from showing them computed row by row).
+    if (!due)
+        return TDM1::composeSelect(QStringLiteral("PanMaeTop"), QStringLiteral("PanMaeTop.*"),
+                                   newestSlipsWhere(cut, oldestFirst), {}, slipOrder(oldestFirst),
+                                   rows);
+    QString where = listWhere();
+    if (cut == Cut::After) where += QStringLiteral(" And (PANMAEDATE > :A_S_Top_A)");
+    if (cut == Cut::From) where += QStringLiteral(" And (PANMAEDATE >= :A_S_Top_A)");
+    const money::CustomerSlipsSql slips =
+        money::customerSlipsSql(conn, QStringLiteral("PanMaeTop"), QStringLiteral(":GoGaekCount"));
+    return TDM1::composeSelect(slips.from, slips.columns, where, {}, slipOrder(oldestFirst), rows);
+}
+
+// The form of the list a dataset was last opened in by this file: the
+// statement it was given and how it was shaped.
+const char* const kListForm = "vimboSlipListForm";
+struct ListForm {
+    bool newest = false;  // the newest-100 list, cut to whole days
+    bool oldestFirst = false;
+    int rows = 0;
+};
+void keepForm(db::Dataset& top, const ListForm& f) {
+    top.setProperty(kListForm, QVariantList{top.selectSql(), f.newest, f.oldestFirst, f.rows});
+}
+std::optional<ListForm> formOf(const db::Dataset& top) {
+    const QVariantList v = top.property(kListForm).toList();
+    if (v.size() != 4 || v[0].toString() != top.selectSql()) return std::nullopt;
+    return ListForm{v[1].toBool(), v[2].toBool(), v[3].toInt()};
 }
 
 // The 100th newest slip's date among those the cut counts (not being
@@ -94,32 +117,34 @@ QVariant listedCustomer(const db::Dataset& top) {
                                                 : QVariant();
 }
 
-// Before every open of the slip list in one of its newest-100 forms (a
-// master-detail reopen on another customer too): the cut of the customer it
-// opens on, read once and passed as a value.
-void followNewestCut(db::Dataset& top) {
-    for (const bool oldest : {false, true})
-        for (const Cut c : {Cut::None, Cut::After, Cut::From}) {
-            if (top.selectSql() != newestSlipsSql(c, oldest)) continue;
-            const QVariant customer = listedCustomer(top);
-            const NewestCut cut = customer.isNull()
-                                      ? NewestCut{}
-                                      : newestCut(*top.connection(), top.transaction(), customer);
-            top.setSelectSql(newestSlipsSql(cut.cut, oldest));
-            top.setParam(QStringLiteral("A_S_Top_A"), cut.date);
-            return;
-        }
+// Before every open of the slip list (a master-detail reopen on another
+// customer too): the statement for the customer it opens on, by whether it
+// has something due, and in the newest-100 form the customer's cut, read
+// once and passed as a value.
+void beforeSlipListOpen(db::Dataset& top) {
+    const std::optional<ListForm> form = formOf(top);
+    if (!form || !top.connection()) return;
+    const QVariant customer = listedCustomer(top);
+    NewestCut cut;
+    if (form->newest && !customer.isNull())
+        cut = newestCut(*top.connection(), top.transaction(), customer);
+    const bool due = !customer.isNull() && money::balanceDue(*top.connection(), customer.toInt());
+    top.setSelectSql(slipListSql(*top.connection(), cut.cut, form->oldestFirst, form->rows, due));
+    keepForm(top, *form);
+    if (cut.cut != Cut::None) top.setParam(QStringLiteral("A_S_Top_A"), cut.date);
 }
 
-// Before every open of the customer's slip list: its receivable walked, then
-// the cut followed.
-void beforeSlipListOpen(db::Dataset& top) {
-    // A list read inside a caller's transaction is that caller's to walk: the
-    // caller's rows are not this walk's to write.
-    const QVariant customer = listedCustomer(top);
-    if (!customer.isNull() && top.connection() && !top.transaction() && !top.master()->editing())
-        money::walkShownBalance(*top.connection(), customer.toInt());
-    followNewestCut(top);
+// Opens the customer's slip list in a form of its own; each open takes its
+// statement (beforeSlipListOpen).
+void openSlipList(TDM1& dm, const ListForm& form) {
+    db::Dataset& top = ds(dm, "PanTop_Query1");
+    top.close();
+    top.clearParams();
+    top.setBeforeOpen(beforeSlipListOpen);
+    top.setSelectSql(slipListSql(*dm.pFIBDatabase1, Cut::None, form.oldestFirst, form.rows, false));
+    keepForm(top, form);
+    dm.openShowingFailure(&top);
+    if (form.oldestFirst && top.isOpen()) top.last();
 }
 
 }  // namespace
@@ -206,32 +231,13 @@ void reloadSlipList(TDM1& dm, bool oldestFirst) {
                        QStringLiteral("(GoGaekCount = -123)"), {}, {}, 0);
         return;
     }
-    top.clearParams();
-    top.setBeforeOpen(beforeSlipListOpen);
-    // Opened in its form without a cut; the open reads the customer's cut
-    // and takes the form that cut asks for.
-    dm.Open_Select(&top, QStringLiteral("PanMaeTop"), QStringLiteral("*"),
-                   newestSlipsWhere(Cut::None, oldestFirst), {}, slipOrder(oldestFirst),
-                   oldestFirst ? 0 : kNewestSlips);
-    if (oldestFirst && top.isOpen()) top.last();
+    openSlipList(dm, {true, oldestFirst, oldestFirst ? 0 : kNewestSlips});
 }
 
-void reloadAllSlips(TDM1& dm, bool oldestFirst) {
-    db::Dataset& top = ds(dm, "PanTop_Query1");
-    top.clearParams();
-    top.setBeforeOpen(beforeSlipListOpen);
-    dm.Open_Select(&top, QStringLiteral("PanMaeTop"), QStringLiteral("*"), listWhere(), {},
-                   slipOrder(oldestFirst), 0);
-    if (oldestFirst && top.isOpen()) top.last();
-}
+void reloadAllSlips(TDM1& dm, bool oldestFirst) { openSlipList(dm, {false, oldestFirst, 0}); }
 
 void openOpenerSlips(TDM1& dm, bool oldestFirst) {
-    db::Dataset& top = ds(dm, "PanTop_Query1");
-    top.clearParams();
-    top.setBeforeOpen(beforeSlipListOpen);
-    dm.Open_Select(&top, QStringLiteral("PanMaeTop"), QStringLiteral("*"), listWhere(), {},
-                   slipOrder(oldestFirst), oldestFirst ? 0 : 300);
-    if (oldestFirst && top.isOpen()) top.last();
+    openSlipList(dm, {false, oldestFirst, oldestFirst ? 0 : 300});
 }
 
 void reloadLines(TDM1& dm) {
@@ -275,22 +281,13 @@ bool showSlipInList(TDM1& dm, int key) {
     return found;
 }
 
-void recomputeCurrentBalance(TDM1& dm) {
+void rereadCurrentCustomer(TDM1& dm) {
     db::Dataset& go = ds(dm, "Go_Query1");
-    if (go.isOpen() && !go.isEmpty())
-        money::walkShownBalance(*dm.pFIBDatabase1, go.integer(QStringLiteral("GOGAEKCOUNT")));
-}
-
-bool walkChosenCustomer(TDM1& dm) {
-    db::Dataset& go = ds(dm, "Go_Query1");
-    if (!go.isOpen() || go.isEmpty() || go.editing() || !go.hasField(QStringLiteral("GOGAEKCOUNT")))
-        return false;
-    const QVariant customer = go.value(QStringLiteral("GOGAEKCOUNT"));
-    return !customer.isNull() && money::walkShownBalance(*dm.pFIBDatabase1, customer.toInt());
+    if (go.isOpen() && !go.isEmpty() && !go.editing()) go.refreshRow();
 }
 
 bool relocateSlip(TDM1& dm, int key) {
-    recomputeCurrentBalance(dm);
+    rereadCurrentCustomer(dm);
     return showSlipInList(dm, key);
 }
 

@@ -48,9 +48,9 @@ void openOpenerCustomers(TDM1& dm, int setting);
 // that date, the slips of that date are shown instead of none. Every open of
 // the list (also the master-detail reopen on another customer) reads that
 // customer's cut once and passes it to the list as a value.
-// Every open of the list first walks what is due of that customer's running
-// receivable (walkChosenCustomer), so the list and the customer's total show
-// a walked receivable.
+// The list's statement computes the running figures of a customer whose
+// stored figures lag (money::customerSlipsSql): it shows the walk of what is
+// committed and writes nothing.
 void reloadSlipList(TDM1& dm, bool oldestFirst);
 // Every slip of the customer.
 void reloadAllSlips(TDM1& dm, bool oldestFirst);
@@ -68,17 +68,11 @@ bool locateSlip(TDM1& dm, int key);
 bool locateSlip(TDM1& dm, int key, bool oldestFirst);
 // locateSlip, then the lines of the slip it stands on.
 bool showSlipInList(TDM1& dm, int key);
-// The running receivable of Go_Query1's current customer brought up to date
-// (nothing without one): every save walks what it changed, so this walks only
-// what some write left for the next walk (money::walkShownBalance, which
-// never waits); tells the windows after the commit.
-void recomputeCurrentBalance(TDM1& dm);
-// Choosing a customer: what is due of Go_Query1's current customer walked
-// (money::walkShownBalance), nothing when none is due or the row is being
-// edited. True when it walked; the data module then rereads the row.
-bool walkChosenCustomer(TDM1& dm);
-// After an entry window committed slip key: the running receivable walked
-// and the list standing on the slip.
+// Go_Query1's current customer read again (nothing without one, or while it
+// is edited): its receivable as its statement shows it now, nothing written.
+void rereadCurrentCustomer(TDM1& dm);
+// After an entry window committed slip key: the customer read again and the
+// list standing on the slip.
 bool relocateSlip(TDM1& dm, int key);
 
 // Receivable and payable totals of the listed customers, read without moving

@@ -3,7 +3,7 @@
 #include "core/db/dataset.h"
 #include "core/db/keys.h"
 #include "core/editrights.h"
-#include "core/money/balance.h"
+#include "core/money/shownfigures.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips/slips.h"
@@ -53,13 +53,16 @@ QString slipNumber(const QString& workingDate, int key) {
 
 double previousBalance(db::Connection& conn, int customerKey, const QDate& workingDate) {
     // Only collections, payments, sales and purchases carry the balance: a
-    // quotation or memo written since holds none and would read as 0.
-    const db::QueryResult r =
-        conn.select(QStringLiteral("Select T28N1,PanMaeDate,PANMAE_TOP_COUNT From PANMAETOP "
-                                   "Where (PANMAEDATE < ?) and (GOGAEKCOUNT = ?) "
-                                   "and (JUNPU_GUBUN in (3, 4, 5, 6)) "
-                                   "Order By PanMaeDate Desc,PANMAE_TOP_COUNT Desc Rows 1"),
-                    {workingDate.addDays(1), customerKey});
+    // quotation or memo written since holds none and would read as 0. The
+    // balance after it as its statement shows it: one whose editor never
+    // closed counts.
+    const db::QueryResult r = conn.select(
+        QStringLiteral("Select %1 AS T28N1,PanMaeDate,PANMAE_TOP_COUNT From PANMAETOP "
+                       "Where (PANMAEDATE < ?) and (GOGAEKCOUNT = ?) "
+                       "and (JUNPU_GUBUN in (3, 4, 5, 6)) "
+                       "Order By PanMaeDate Desc,PANMAE_TOP_COUNT Desc Rows 1")
+            .arg(money::slipFigureSql(QStringLiteral("PANMAETOP"), money::SlipFigure::After)),
+        {workingDate.addDays(1), customerKey});
     if (r.rows.empty() || r.rows[0][0].isNull()) return 0;
     return r.rows[0][0].toDouble();
 }
@@ -84,10 +87,6 @@ NewHeader writeNewHeader(TDM1& dm, Command command, const AccountTexts& account)
     if (!working.isValid()) working = Server_Now(conn).date();
     const QString workingText = working.toString(QStringLiteral("yyyy-MM-dd"));
     const bool carriesBalance = command == Command::Sale || command == Command::Purchase;
-
-    // The previous balance and the receivable the entry window shows count
-    // every slip, one whose editor never closed too.
-    if (!go.editing()) money::walkShownBalance(conn, customer);
 
     NewHeader out;
     out.vat = vatModeFor(command, go.text(column("JAMGO_1")));

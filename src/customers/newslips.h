@@ -59,9 +59,8 @@ struct NewHeader {
 
 // Inserts (appends when P_EJUN_DANGA1 is "2") the header into PanTop_Query1
 // for the current customer of Go_Query1 and posts it; it stays the current
-// row. What is due of the customer's running receivable is walked first
-// (money::walkShownBalance), then the previous balance read before the
-// insert. The dataset is opened when closed. On a failure the insert is
+// row. The previous balance is read before the insert as its statement
+// shows it (a slip whose editor never closed counts). The dataset is opened when closed. On a failure the insert is
 // cancelled and the error passed on.
 NewHeader writeNewHeader(TDM1& dm, Command command, const AccountTexts& account = {});
 

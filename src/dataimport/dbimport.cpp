@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <optional>
 
+#include "core/money/duewriter.h"
 #include "core/builtinsettings.h"
 #include "core/db/dberror.h"
 #include "core/db/keys.h"
@@ -432,6 +433,8 @@ void walkImportedCustomers(db::Connection& conn, db::Transaction& tr,
 ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
                                const KeyPlanner& planKeys, const std::vector<ImportStep>& steps,
                                const ImportCallbacks& callbacks) {
+    // The program's writer of what is due stands aside until the import ends.
+    const money::DueWriterPause writerAside;
     db::TxOptions readOnly;
     readOnly.readOnly = true;
     readOnly.snapshot = true;

@@ -2,7 +2,7 @@
 
 #include "core/money/balance.h"
 #include "core/money/detail.h"
-#include "core/money/shownwalks.h"
+#include "core/money/shownfigures.h"
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
 
@@ -76,19 +76,17 @@ const QStringList& exportTitles() {
 
 db::QueryResult exportRows(db::Connection& conn, int customerKey, const QDate& from,
                            const QDate& to) {
-    money::walkShownBalance(conn, customerKey);
-    // Read with each slip's key, by which a held customer's walk is shown,
-    // and handed on without it.
-    db::QueryResult r = conn.select(
-        QStringLiteral("SELECT %1, PANMAE_TOP_COUNT FROM PANMAETOP WHERE PANMAEDATE >= ? AND "
-                       "PANMAEDATE <= ? AND GOGAEKCOUNT = ? %2ORDER BY PANMAEDATE, "
-                       "PANMAE_TOP_COUNT")
-            .arg(exportColumns().join(QStringLiteral(", ")),
-                 slips::customerPeriodPlan(QStringLiteral("PANMAETOP"))),
-        {from, to, customerKey});
-    r.columns.pop_back();
-    for (db::Row& row : r.rows) row.pop_back();
-    return r;
+    // The running figures as the customer's walk gives them where they lag.
+    const money::CustomerSlipsSql slips = money::customerSlipsSql(
+        conn, QStringLiteral("T"), QStringLiteral("?"), QStringLiteral("?"), true);
+    QStringList columns;
+    for (const QString& c : exportColumns())
+        columns << slips.column(c) + QStringLiteral(" AS ") + c;
+    return conn.select(QStringLiteral("SELECT %1 FROM %2 WHERE T.PANMAEDATE >= ? AND "
+                                      "T.PANMAEDATE <= ? AND T.GOGAEKCOUNT = ? ORDER BY "
+                                      "T.PANMAEDATE, T.PANMAE_TOP_COUNT")
+                           .arg(columns.join(QStringLiteral(", ")), slips.from),
+                       {customerKey, customerKey, customerKey, from, from, from, to, customerKey});
 }
 
 QString letterNumber(db::Connection& conn, int customerKey, const QDate& workingDate) {
@@ -115,12 +113,7 @@ QString letterDate(const QDate& date) {
 QDate documentDay(db::Connection& conn) { return money::detail::workingDate(conn); }
 
 double storedReceivable(db::Connection& conn, int customerKey) {
-    money::walkShownBalance(conn, customerKey);
-    return money::shownTotal(
-        conn, customerKey,
-        conn.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-                    {customerKey})
-            .toDouble());
+    return money::shownReceivable(conn, customerKey);
 }
 
 }  // namespace vimbo::ledgers::customerdocs

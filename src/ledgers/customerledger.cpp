@@ -12,7 +12,7 @@
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
-#include "core/money/shownwalks.h"
+#include "core/money/shownfigures.h"
 #include "core/money/vatsplit.h"
 #include "core/settings.h"
 #include "core/slips/slipplans.h"
@@ -29,16 +29,36 @@ struct ColumnDef {
 };
 
 const ColumnDef kColumns[kColumnCount] = {
-    {"TOP_Date", 'D', 0},         {"TOP_GuBun", 'S', 6},         {"Sae_JaePum", 'S', 255},
-    {"Sae_DanWi", 'S', 10},       {"SuRang", 'F', 0},            {"DanGa", 'F', 0},
-    {"Gong_PAY", 'F', 0},         {"VAT_PAY", 'F', 0},           {"Hap", 'F', 0},
-    {"Top_Nu_Pay", 'F', 0},       {"TOP_GITAN3", 'F', 0},        {"Top_DC_PAY", 'F', 0},
-    {"Sae_bigo", 'S', 255},       {"Sae_Color", 'S', 255},       {"SB_Hap", 'F', 0},
-    {"Sae_JP_GG", 'S', 255},      {"PANMAE_SURANG_2", 'F', 0},   {"Sum_Gong", 'F', 0},
-    {"Sum_VAT", 'F', 0},          {"Sum_HAP", 'F', 0},           {"Sae_GuGek", 'S', 255},
-    {"Top_Gong", 'F', 0},         {"Top_Vat", 'F', 0},           {"Top_Hap", 'F', 0},
-    {"Top_SuGumPay", 'F', 0},     {"Top_MAEIB_MISU_PAY", 'F', 0}, {"Top_JUPU_GUBUN", 'F', 0},
-    {"Top_NO", 'F', 0},           {"S_Count", 'I', 0},           {"S_Count_1", 'I', 0},
+    {"TOP_Date", 'D', 0},
+    {"TOP_GuBun", 'S', 6},
+    {"Sae_JaePum", 'S', 255},
+    {"Sae_DanWi", 'S', 10},
+    {"SuRang", 'F', 0},
+    {"DanGa", 'F', 0},
+    {"Gong_PAY", 'F', 0},
+    {"VAT_PAY", 'F', 0},
+    {"Hap", 'F', 0},
+    {"Top_Nu_Pay", 'F', 0},
+    {"TOP_GITAN3", 'F', 0},
+    {"Top_DC_PAY", 'F', 0},
+    {"Sae_bigo", 'S', 255},
+    {"Sae_Color", 'S', 255},
+    {"SB_Hap", 'F', 0},
+    {"Sae_JP_GG", 'S', 255},
+    {"PANMAE_SURANG_2", 'F', 0},
+    {"Sum_Gong", 'F', 0},
+    {"Sum_VAT", 'F', 0},
+    {"Sum_HAP", 'F', 0},
+    {"Sae_GuGek", 'S', 255},
+    {"Top_Gong", 'F', 0},
+    {"Top_Vat", 'F', 0},
+    {"Top_Hap", 'F', 0},
+    {"Top_SuGumPay", 'F', 0},
+    {"Top_MAEIB_MISU_PAY", 'F', 0},
+    {"Top_JUPU_GUBUN", 'F', 0},
+    {"Top_NO", 'F', 0},
+    {"S_Count", 'I', 0},
+    {"S_Count_1", 'I', 0},
     {"Top_GitaName2", 'S', 255},
 };
 
@@ -178,11 +198,10 @@ class PeriodSums {
     db::QueryResult result(db::Connection& conn, db::Transaction& tr, int customerKey,
                            const db::ColumnInfo& customerColumn) const {
         db::QueryResult out = conn.select(
-            QStringLiteral("SELECT GG.GOGAEKNAME, GG.TEL1, GG.FAX, GG.TOTALMISUPAY FROM GOGAEK GG "
-                           "WHERE GG.GOGAEKCOUNT = ?"),
+            QStringLiteral("SELECT GG.GOGAEKNAME, GG.TEL1, GG.FAX, %1 AS TOTALMISUPAY FROM GOGAEK "
+                           "GG WHERE GG.GOGAEKCOUNT = ?")
+                .arg(money::receivableSql(QStringLiteral("GG.GOGAEKCOUNT"))),
             {customerKey}, &tr);
-        // Read without its key: a held customer's walk is asked for.
-        for (db::Row& r : out.rows) r[3] = money::shownTotal(conn, customerKey, num(r[3]));
         db::ColumnInfo total = out.columns.back();
         out.columns.push_back(customerColumn);
         auto sum = [&](const char* name) {
@@ -252,7 +271,7 @@ void readPeriod(db::Connection& conn, db::Transaction& tr, const LedgerRequest& 
                 const QDate& end, LedgerRun& run) {
     const QString listed = listedKinds(layout);
     const db::QueryResult all = conn.select(
-        QStringLiteral("SELECT ") + QString::fromLatin1(kSlipColumns) +
+        QStringLiteral("SELECT ") + slipColumns() +
             QStringLiteral(", CASE WHEN %1 THEN 1 ELSE 0 END LISTED, CASE PT.JUNPU_GUBUN_S WHEN ? "
                            "THEN 1 WHEN ? THEN 2 ELSE 0 END TOTALS_KIND, ")
                 .arg(listed) +
@@ -301,16 +320,29 @@ void readPeriod(db::Connection& conn, db::Transaction& tr, const LedgerRequest& 
 
 }  // namespace
 
-QString slipColumns() { return QString::fromLatin1(kSlipColumns); }
+QString slipColumns() {
+    // The running figures as the customer's walk gives them where they lag.
+    QString out = QString::fromLatin1(kSlipColumns);
+    for (const char* c : {"TOPGITAN3", "T28N1"})
+        out.replace(QStringLiteral("PT.%1,").arg(QLatin1String(c)),
+                    money::slipColumnSql(QStringLiteral("PT"), QLatin1String(c)) +
+                        QStringLiteral(" AS %1,").arg(QLatin1String(c)));
+    return out;
+}
 QString lineColumns() { return QString::fromLatin1(kLineColumns); }
 
 QString templateFor(int layout) {
     switch (layout) {
-        case GaRo: return QStringLiteral("K_WJ_GaRo_11ca1.fr3");
-        case BiGo1: return QStringLiteral("K_WJ_BiGo_11b1.fr3");
-        case BiGo2: return QStringLiteral("K_WJ_BiGo_22_230630.fr3");
-        case BiGoA: return QStringLiteral("K_WJ_BiGo_11_Top_Memo.fr3");
-        default: return QStringLiteral("K_WJ_SaeRo_11ca1.fr3");
+        case GaRo:
+            return QStringLiteral("K_WJ_GaRo_11ca1.fr3");
+        case BiGo1:
+            return QStringLiteral("K_WJ_BiGo_11b1.fr3");
+        case BiGo2:
+            return QStringLiteral("K_WJ_BiGo_22_230630.fr3");
+        case BiGoA:
+            return QStringLiteral("K_WJ_BiGo_11_Top_Memo.fr3");
+        default:
+            return QStringLiteral("K_WJ_SaeRo_11ca1.fr3");
     }
 }
 
@@ -336,76 +368,119 @@ int ledgerTextSize(int column) {
 
 const std::vector<std::pair<QString, QString>>& ledgerLabels() {
     static const std::vector<std::pair<QString, QString>> v = {
-        {"TOP_Date", "거래일자"}, {"TOP_GuBun", "구분"},     {"Sae_JaePum", "품명_규격"},
-        {"Sae_DanWi", "단위"},    {"SuRang", "수량"},        {"DanGa", "단가"},
-        {"Gong_PAY", "공급가액"}, {"VAT_PAY", "세액"},       {"Hap", "금액"},
-        {"Top_SuGumPay", "수금액"}, {"Top_DC_PAY", "D/C"},   {"Top_Nu_Pay", "잔액"},
+        {"TOP_Date", "거래일자"},   {"TOP_GuBun", "구분"}, {"Sae_JaePum", "품명_규격"},
+        {"Sae_DanWi", "단위"},      {"SuRang", "수량"},    {"DanGa", "단가"},
+        {"Gong_PAY", "공급가액"},   {"VAT_PAY", "세액"},   {"Hap", "금액"},
+        {"Top_SuGumPay", "수금액"}, {"Top_DC_PAY", "D/C"}, {"Top_Nu_Pay", "잔액"},
         {"Sae_bigo", "비고"}};
     return v;
 }
 
 const std::vector<std::pair<QString, QString>>& ledgerAliases() {
     static const std::vector<std::pair<QString, QString>> v = {
-        {"Top_Date", "거래일자"},     {"Top_GuBun", "구 분"},       {"Sae_JaePum", "품명"},
-        {"Sae_GuGek", "규격"},        {"Sae_JP_GG", "품명_규격"},   {"Sae_DanWi", "단위"},
-        {"Sae_bigo", "비고"},         {"SuRang", "수량"},           {"DanGa", "단가"},
-        {"Hap", "금액"},              {"SB_Hap", "SB_Hap"},         {"Top_Gong", "공급가"},
-        {"Top_Vat", "부가세"},        {"Top_Hap", "합계금액"},      {"Top_SuGumPay", "수금액"},
-        {"Top_MAEIB_MISU_PAY", "지불액"}, {"Top_Nu_Pay", "누적잔액"}, {"Top_JUPU_GUBUN", "Line"},
-        {"Top_DC_PAY", "판매DC1"},    {"Gong_PAY", "SB_Gong"},      {"VAT_PAY", "SB_VAT"},
-        {"Sum_Gong", "Sum_Gong"},     {"Sum_VAT", "Sum_VAT"},       {"Sum_HAP", "Sum_HAP"},
-        {"PANMAE_SURANG_2", "PANMAE_SURANG_2"}, {"Top_GitaName2", "전표메모"}};
+        {"Top_Date", "거래일자"},
+        {"Top_GuBun", "구 분"},
+        {"Sae_JaePum", "품명"},
+        {"Sae_GuGek", "규격"},
+        {"Sae_JP_GG", "품명_규격"},
+        {"Sae_DanWi", "단위"},
+        {"Sae_bigo", "비고"},
+        {"SuRang", "수량"},
+        {"DanGa", "단가"},
+        {"Hap", "금액"},
+        {"SB_Hap", "SB_Hap"},
+        {"Top_Gong", "공급가"},
+        {"Top_Vat", "부가세"},
+        {"Top_Hap", "합계금액"},
+        {"Top_SuGumPay", "수금액"},
+        {"Top_MAEIB_MISU_PAY", "지불액"},
+        {"Top_Nu_Pay", "누적잔액"},
+        {"Top_JUPU_GUBUN", "Line"},
+        {"Top_DC_PAY", "판매DC1"},
+        {"Gong_PAY", "SB_Gong"},
+        {"VAT_PAY", "SB_VAT"},
+        {"Sum_Gong", "Sum_Gong"},
+        {"Sum_VAT", "Sum_VAT"},
+        {"Sum_HAP", "Sum_HAP"},
+        {"PANMAE_SURANG_2", "PANMAE_SURANG_2"},
+        {"Top_GitaName2", "전표메모"}};
     return v;
 }
 
 const std::vector<std::pair<QString, QString>>& periodSumAliases() {
     static const std::vector<std::pair<QString, QString>> v = {
-        {"GOGAEKNAME", "거래처/업체명"}, {"TOP_PANMAE_PAY", "판매금액"}, {"IBGUM_PAY1", "수금액"},
-        {"DCPAY_1", "판매DC"},           {"TOP_PANMAE_MISU_PAY", "미수잔액"},
-        {"TOP_MAEIB_PAY", "구매금액"},   {"MAEIB_MISU_PAY", "지급액"},  {"DCPAY_2", "구매DC"},
-        {"TOP_MAEIB_MISU_PAY", "미지급액"}, {"GITAPAY4", "판매이익"},  {"JIB_TOP_P_M", "판매-구매"},
-        {"JIB_TOP_S_J", "수금-지급"},    {"JIB_TOP_PAY_DC", "판매DC-구매DC"},
-        {"JIB_TOP_GIGAN_MISU_JIB", "기간미수잔액"}, {"JIB_TOP_TOTAL_JIB", "업체_총미수금"},
-        {"TEL1", "업체_대표전화"},       {"FAX", "업체_팩스번호"},
-        {"PM_VAT", "PM_VAT"},            {"PM_GONG", "PM_GONG"},        {"MI_VAT", "MI_VAT"},
+        {"GOGAEKNAME", "거래처/업체명"},
+        {"TOP_PANMAE_PAY", "판매금액"},
+        {"IBGUM_PAY1", "수금액"},
+        {"DCPAY_1", "판매DC"},
+        {"TOP_PANMAE_MISU_PAY", "미수잔액"},
+        {"TOP_MAEIB_PAY", "구매금액"},
+        {"MAEIB_MISU_PAY", "지급액"},
+        {"DCPAY_2", "구매DC"},
+        {"TOP_MAEIB_MISU_PAY", "미지급액"},
+        {"GITAPAY4", "판매이익"},
+        {"JIB_TOP_P_M", "판매-구매"},
+        {"JIB_TOP_S_J", "수금-지급"},
+        {"JIB_TOP_PAY_DC", "판매DC-구매DC"},
+        {"JIB_TOP_GIGAN_MISU_JIB", "기간미수잔액"},
+        {"JIB_TOP_TOTAL_JIB", "업체_총미수금"},
+        {"TEL1", "업체_대표전화"},
+        {"FAX", "업체_팩스번호"},
+        {"PM_VAT", "PM_VAT"},
+        {"PM_GONG", "PM_GONG"},
+        {"MI_VAT", "MI_VAT"},
         {"MI_GONG", "MI_GONG"}};
     return v;
 }
 
 const std::vector<std::pair<QString, QString>>& slipListAliases() {
     static const std::vector<std::pair<QString, QString>> v = {
-        {"PANMAEDATE", "전표날짜"},      {"JUNPU_GUBUN_S", "구 분"},   {"PANMAENAME", "거 래 내 역"},
-        {"TOP_PANMAE_PAY", "판매금액"},  {"IBGUM_PAY1", "수금액"},     {"DCPAY_1", "판매DC"},
-        {"TOP_PANMAE_MISU_PAY", "미수잔액"}, {"TOP_MAEIB_PAY", "구매금액"},
-        {"MAEIB_MISU_PAY", "지급액"},    {"DCPAY_2", "구매DC"},        {"TOP_MAEIB_MISU_PAY", "미지급액"},
-        {"TOPGITAN2", "공급가"},         {"TOPGITAN1", "부가세"},      {"PANMAEPAY", "합계금액"},
-        {"NMONEY", "현금결제"},          {"NCACHE", "카드결제"},       {"BANGK", "어음결제"},
-        {"GITAPAY4", "판매이익"},        {"GITANAME2", "전표메모"},
-        {"PANMAE_TOP_JUNPU_NAME", "전표번호"}, {"TOP_CHAMGO_GUBUN_S", "전표분류"},
-        {"JAEPUM_SAEBU_CHANGGO_INT_S", "창고구분"}, {"LOGIN_NAME", "자료입력자"},
-        {"T28N1", "누적잔액"},           {"PM_VAT", "PM_VAT"},         {"PM_GONG", "PM_GONG"},
-        {"MI_VAT", "MI_VAT"},            {"MI_GONG", "MI_GONG"}};
+        {"PANMAEDATE", "전표날짜"},
+        {"JUNPU_GUBUN_S", "구 분"},
+        {"PANMAENAME", "거 래 내 역"},
+        {"TOP_PANMAE_PAY", "판매금액"},
+        {"IBGUM_PAY1", "수금액"},
+        {"DCPAY_1", "판매DC"},
+        {"TOP_PANMAE_MISU_PAY", "미수잔액"},
+        {"TOP_MAEIB_PAY", "구매금액"},
+        {"MAEIB_MISU_PAY", "지급액"},
+        {"DCPAY_2", "구매DC"},
+        {"TOP_MAEIB_MISU_PAY", "미지급액"},
+        {"TOPGITAN2", "공급가"},
+        {"TOPGITAN1", "부가세"},
+        {"PANMAEPAY", "합계금액"},
+        {"NMONEY", "현금결제"},
+        {"NCACHE", "카드결제"},
+        {"BANGK", "어음결제"},
+        {"GITAPAY4", "판매이익"},
+        {"GITANAME2", "전표메모"},
+        {"PANMAE_TOP_JUNPU_NAME", "전표번호"},
+        {"TOP_CHAMGO_GUBUN_S", "전표분류"},
+        {"JAEPUM_SAEBU_CHANGGO_INT_S", "창고구분"},
+        {"LOGIN_NAME", "자료입력자"},
+        {"T28N1", "누적잔액"},
+        {"PM_VAT", "PM_VAT"},
+        {"PM_GONG", "PM_GONG"},
+        {"MI_VAT", "MI_VAT"},
+        {"MI_GONG", "MI_GONG"}};
     return v;
 }
 
 const std::vector<std::pair<QString, QString>>& customerAliases() {
     static const std::vector<std::pair<QString, QString>> v = {
-        {"GOGAEKNAME", "거래처/업체명"}, {"GOSELECT", "업체분류"},  {"JIKWONNAME", "영업담당"},
-        {"GO_JIYEG_NAME", "지역그룹"},   {"TEL1", "대표전화"},      {"FAX", "팩스번호"},
-        {"HANDPHON", "핸드폰"},          {"PC_POST", "업체_우편"},  {"PC_ADDR1", "업체주소1"},
-        {"PC_ADDR2", "업체주소2"},       {"POST", "사업장_우편"},   {"ADDR1", "사업장주소1"},
+        {"GOGAEKNAME", "거래처/업체명"}, {"GOSELECT", "업체분류"}, {"JIKWONNAME", "영업담당"},
+        {"GO_JIYEG_NAME", "지역그룹"},   {"TEL1", "대표전화"},     {"FAX", "팩스번호"},
+        {"HANDPHON", "핸드폰"},          {"PC_POST", "업체_우편"}, {"PC_ADDR1", "업체주소1"},
+        {"PC_ADDR2", "업체주소2"},       {"POST", "사업장_우편"},  {"ADDR1", "사업장주소1"},
         {"ADDR2", "사업장주소2"},        {"GUBUN_NAME", "구 분"}};
     return v;
 }
 
 LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
     const int layout = std::clamp(rq.layout, 0, 4);
-    const QString gita13 = rq.gita13.isEmpty()
-                               ? settings::lanCon1(QStringLiteral("P_GITA_13")).trimmed()
-                               : rq.gita13;
+    const QString gita13 =
+        rq.gita13.isEmpty() ? settings::lanCon1(QStringLiteral("P_GITA_13")).trimmed() : rq.gita13;
     const QDate end = rq.to.addDays(1);
-    // The balances the ledger prints are walked ones.
-    money::walkShownBalance(conn, rq.customerKey);
     db::TxOptions opt;
     opt.readOnly = true;
     opt.snapshot = true;
@@ -416,19 +491,24 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
     // The balance before the period, looked up first: when it fails the run stops.
     db::QueryResult carry;
     if (!totalsPrint) try {
-        carry = conn.select(
-            QStringLiteral("SELECT T28N1, TOPGITAN3, PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
-                           "(PANMAEDATE < ?) AND "
-                           "(JUNPU_GUBUN_S IN (?, ?, ?, ?, ?)) AND (GOGAEKCOUNT = ?) ") +
-                slips::plan({slips::inIndexOrder(QStringLiteral("PANMAETOP"),
-                                                 slips::kCustomerDateIndex)}) +
-                QStringLiteral("ORDER BY PANMAEDATE DESC, PANMAE_TOP_COUNT DESC ROWS 1"),
-            {rq.from, kSale, kCollection, kPurchase, kPayment, QStringLiteral("지 급"),
-             rq.customerKey},
-            tr.get());
-    } catch (const std::exception& e) {
-        throw LedgerError(kServerFault + QStringLiteral("\r\r") + ui::userText(e));
-    }
+            carry = conn.select(
+                QStringLiteral(
+                    "SELECT %1 AS T28N1, %2 AS TOPGITAN3, PANMAE_TOP_COUNT FROM PANMAETOP "
+                    "WHERE (PANMAEDATE < ?) AND ")
+                        .arg(money::slipColumnSql(QStringLiteral("PANMAETOP"),
+                                                  QStringLiteral("T28N1")),
+                             money::slipColumnSql(QStringLiteral("PANMAETOP"),
+                                                  QStringLiteral("TOPGITAN3"))) +
+                    QStringLiteral("(JUNPU_GUBUN_S IN (?, ?, ?, ?, ?)) AND (GOGAEKCOUNT = ?) ") +
+                    slips::plan({slips::inIndexOrder(QStringLiteral("PANMAETOP"),
+                                                     slips::kCustomerDateIndex)}) +
+                    QStringLiteral("ORDER BY PANMAEDATE DESC, PANMAE_TOP_COUNT DESC ROWS 1"),
+                {rq.from, kSale, kCollection, kPurchase, kPayment, QStringLiteral("지 급"),
+                 rq.customerKey},
+                tr.get());
+        } catch (const std::exception& e) {
+            throw LedgerError(kServerFault + QStringLiteral("\r\r") + ui::userText(e));
+        }
 
     if (rq.source) {
         // Slips another window chose.
@@ -666,7 +746,8 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
     auto cmp = [](const QVariant& a, const QVariant& b) {
         const bool an = empty(a), bn = empty(b);
         if (an || bn) return int(bn) - int(an);
-        if (a.typeId() == QMetaType::QDate) return a.toDate() < b.toDate() ? -1 : (b.toDate() < a.toDate() ? 1 : 0);
+        if (a.typeId() == QMetaType::QDate)
+            return a.toDate() < b.toDate() ? -1 : (b.toDate() < a.toDate() ? 1 : 0);
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (y < x ? 1 : 0);
     };

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/displayformat.h"
-#include "core/money/balance.h"
 #include "core/money/rounding.h"
+#include "core/money/shownfigures.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 
@@ -80,7 +80,8 @@ const char* const kTradeColumns =
     "PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, JUNPU_GUBUN_S, PANMAENAME, PANMAEPAY, "
     "TOPGITAN2, TOPGITAN1, TOPGITAN3, T28N1, IBGUM_PAY1, IBGUMPAY, DCPAY_1, BANGK, NMONEY, "
     "NCACHE, GITAPAY4, MAEIB_MISU_PAY, DCPAY_2, GITANAME1, GITANAME2, PANMAE_TOP_JUNPU_NAME, "
-    "T32LOGI, SAEGUM_PRINT, TOP_SG_SERIALNUM, LOGIN_NAME, DATA_EDIT_GUBUN, DATA_EDIT_DATE, TOP_GOGAEKNAME, "
+    "T32LOGI, SAEGUM_PRINT, TOP_SG_SERIALNUM, LOGIN_NAME, DATA_EDIT_GUBUN, DATA_EDIT_DATE, "
+    "TOP_GOGAEKNAME, "
     "TOP_TEL1, TOP_GOGUBUN_S, TOP_DAMDANGNAME_S, TOP_GO_JIYEG_S, TOP_PANMAE_PAY, "
     "TOP_PANMAE_MISU_PAY, TOP_MAEIB_PAY, TOP_MAEIB_MISU_PAY, TOP_CHAMGO_GUBUN_S";
 
@@ -114,8 +115,6 @@ bool salesInvoiceKind(const QString& kind) { return kSalesInvoices.contains(kind
 bool purchaseInvoiceKind(const QString& kind) { return kPurchaseInvoices.contains(kind.trimmed()); }
 
 db::QueryResult tradeSlips(db::Connection& conn, const QDate& day) {
-    // The rows show each customer's running balance: what is due first.
-    money::walkShownBalances(conn);
     db::Params params{day};
     const auto marks = [&params](const QStringList& kinds) {
         QStringList out;
@@ -133,8 +132,8 @@ db::QueryResult tradeSlips(db::Connection& conn, const QDate& day) {
         QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAEDATE = ? AND (JUNPU_GUBUN_S IN (%2) "
                        "OR (JUNPU_GUBUN_S IN (%3) AND %4)) AND %5 ORDER BY PANMAEDATE, "
                        "JUNPU_GUBUN_S, BANK_NAME_S1, BANK_NAME_S2")
-            .arg(QLatin1String(kTradeColumns), slips, invoices,
-                 listedInvoiceSql(QStringLiteral("PANMAETOP")),
+            .arg(money::shownSlipColumns(QLatin1String(kTradeColumns), QStringLiteral("PANMAETOP")),
+                 slips, invoices, listedInvoiceSql(QStringLiteral("PANMAETOP")),
                  listedSlipSql(QStringLiteral("PANMAETOP"))),
         params);
 }

@@ -48,8 +48,8 @@ struct TradeTotals {
     double sales = 0, purchases = 0, salesInvoices = 0, purchaseInvoices = 0;
 };
 
-// The day's trade slips and their totals; the slips' running balances are
-// walked ones (money::walkShownBalances first).
+// The day's trade slips and their totals; the slips' running balances as
+// shown (computed where they lag).
 db::QueryResult tradeSlips(db::Connection& conn, const QDate& day);
 TradeTotals tradeTotals(const db::QueryResult& slips);
 

@@ -8,7 +8,7 @@
 #include "core/dm1.h"
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
-#include "core/money/shownwalks.h"
+#include "core/money/shownfigures.h"
 #include "core/money/vatsplit.h"
 #include "core/printtables.h"
 #include "core/settings.h"
@@ -66,29 +66,27 @@ class RowOf {
 // The customer's copies on a statement header.
 void customerCopies(db::Connection& conn, db::Transaction& tr, int customerKey, RowOf& h) {
     const db::QueryResult go = conn.select(
-        QStringLiteral("SELECT GOGAEKNAME, TEL1, TOTALMISUPAY, SAUPNO, SAUPNAME, UPTAE, JONGMUK, "
-                       "GITA1, GO_JUMIN_NO, ADDR1, ADDR2, PC_ADDR1, PC_ADDR2, FAX, HANDPHON, "
-                       "DAMDANGNAME_S, GO_JIYEG_S FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+        QStringLiteral("SELECT G.GOGAEKNAME, G.TEL1, %1, G.SAUPNO, G.SAUPNAME, G.UPTAE, "
+                       "G.JONGMUK, G.GITA1, G.GO_JUMIN_NO, G.ADDR1, G.ADDR2, G.PC_ADDR1, "
+                       "G.PC_ADDR2, G.FAX, G.HANDPHON, G.DAMDANGNAME_S, G.GO_JIYEG_S FROM GOGAEK G "
+                       "WHERE G.GOGAEKCOUNT = ?")
+            .arg(money::receivableSql(QStringLiteral("G.GOGAEKCOUNT"))),
         {customerKey}, &tr);
     if (go.rows.empty()) return;
     const db::Row& g = go.rows[0];
-    const char* const texts[] = {"GOGAEKNAME", "TEL1",     "TOTALMISUPAY", "SAUPNO",
-                                 "SAUPNAME",   "UPTAE",    "JONGMUK",      "GITA1",
-                                 "GO_JUMIN_NO", "ADDR1",   "ADDR2",        "PC_ADDR1",
-                                 "PC_ADDR2",   "FAX",      "HandPhon"};
-    // The total read without its key: a held customer's walk is asked for.
+    const char* const texts[] = {
+        "GOGAEKNAME",  "TEL1",  "TOTALMISUPAY", "SAUPNO",   "SAUPNAME", "UPTAE", "JONGMUK", "GITA1",
+        "GO_JUMIN_NO", "ADDR1", "ADDR2",        "PC_ADDR1", "PC_ADDR2", "FAX",   "HandPhon"};
     for (int i = 0; i < 15; ++i)
         h.set(QString::fromLatin1(texts[i]),
-              i == 2 ? QVariant(money::shownTotal(conn, customerKey, num(g[size_t(i)])))
-                     : QVariant(str(g[size_t(i)])));
+              i == 2 ? QVariant(num(g[size_t(i)])) : QVariant(str(g[size_t(i)])));
     h.set(QStringLiteral("JIKWONNAME"), str(g[15]));
     h.set(QStringLiteral("GO_JIYEG_NAME"), str(g[16]));
 }
 
-// The statement's snapshot, after what is due of the customer's running
-// receivable was walked: the balances it prints are walked ones.
-std::unique_ptr<db::Transaction> readTransaction(db::Connection& conn, int customerKey) {
-    money::walkShownBalance(conn, customerKey);
+// The statement's snapshot: the balances it prints are computed in it where
+// they lag.
+std::unique_ptr<db::Transaction> readTransaction(db::Connection& conn, int) {
     db::TxOptions opt;
     opt.readOnly = true;
     opt.snapshot = true;
@@ -97,9 +95,12 @@ std::unique_ptr<db::Transaction> readTransaction(db::Connection& conn, int custo
 
 QStringList kindTexts(int kinds) {
     switch (kinds) {
-        case SalesOnly: return {kSale, kCollection};
-        case PurchasesOnly: return {kPurchase, kPayment};
-        default: return {kSale, kCollection, kPurchase, kPayment};
+        case SalesOnly:
+            return {kSale, kCollection};
+        case PurchasesOnly:
+            return {kPurchase, kPayment};
+        default:
+            return {kSale, kCollection, kPurchase, kPayment};
     }
 }
 
@@ -116,9 +117,8 @@ QString slipWhere() {
 
 Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
     const Period& p = rq.period;
-    const QString gita13 = rq.gita13.isEmpty()
-                               ? settings::lanCon1(QStringLiteral("P_GITA_13")).trimmed()
-                               : rq.gita13;
+    const QString gita13 =
+        rq.gita13.isEmpty() ? settings::lanCon1(QStringLiteral("P_GITA_13")).trimmed() : rq.gita13;
     auto tr = readTransaction(conn, p.customerKey);
     const QStringList kinds = kindTexts(rq.kinds);
     QStringList marks;
@@ -130,10 +130,14 @@ Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
     const QString kindWhere =
         QStringLiteral("AND (PT.JUNPU_GUBUN_S IN (%1)) ").arg(marks.join(QStringLiteral(", ")));
     const db::QueryResult slips = conn.select(
-        QStringLiteral("SELECT PT.PANMAE_TOP_COUNT, PT.JUNPU_GUBUN_S, PT.TOPGITAN3, "
-                       "PT.IBGUM_PAY1, PT.DCPAY_1, PT.MAEIB_MISU_PAY, PT.DCPAY_2, PT.MI_VAT_OC, "
-                       "PT.PANMAEDATE FROM PANMAETOP PT ") +
-            slipWhere() + kindWhere + slips::customerPeriodPlan(QStringLiteral("PT")) +
+        QStringLiteral("SELECT ") +
+            money::shownSlipColumns(
+                QStringLiteral("PT.PANMAE_TOP_COUNT, PT.JUNPU_GUBUN_S, PT.TOPGITAN3, "
+                               "PT.IBGUM_PAY1, PT.DCPAY_1, PT.MAEIB_MISU_PAY, PT.DCPAY_2, "
+                               "PT.MI_VAT_OC, PT.PANMAEDATE"),
+                QStringLiteral("PT")) +
+            QStringLiteral(" FROM PANMAETOP PT ") + slipWhere() + kindWhere +
+            slips::customerPeriodPlan(QStringLiteral("PT")) +
             QStringLiteral("ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"),
         params, tr.get());
     Statement st;
@@ -173,7 +177,8 @@ Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
             const QString date = dateOf(s[8]).toString(QStringLiteral("yy-MM-dd"));
             // A purchase slip's VAT correction counts once, on its last line.
             const double oc = num(s[7]);
-            const bool corrected = purchase && rq.vat == Included && oc != 0 && span.second > span.first;
+            const bool corrected =
+                purchase && rq.vat == Included && oc != 0 && span.second > span.first;
             if (purchase && oc != 0 && rq.vat != TaxFree) correction += oc;
             for (int i = span.first; i < span.second; ++i) {
                 const db::Row& l = lines.rows[size_t(i)];
@@ -182,8 +187,10 @@ Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
                 if (first.isEmpty() && n == 1) first = str(l[2]);
                 const double sign = purchase ? -1.0 : 1.0;
                 double pay = sign * num(l[8]);
-                if (purchase) A -= num(l[8]);
-                else A += num(l[8]);
+                if (purchase)
+                    A -= num(l[8]);
+                else
+                    A += num(l[8]);
                 if (corrected && i == span.second - 1) pay -= oc;
                 Q += wholeNumber(num(l[6]));
                 RowOf r(table2);
@@ -193,7 +200,8 @@ Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
                     .set(QStringLiteral("PANMAE_DATE"), date)
                     .set(QStringLiteral("JAEPUMNAME"), str(l[2]))
                     .set(QStringLiteral("GUGAEK"), str(l[3]))
-                    .set(QStringLiteral("JAEPUMNAME_GUGAEK"), str(l[2]) + QLatin1Char(' ') + str(l[3]))
+                    .set(QStringLiteral("JAEPUMNAME_GUGAEK"),
+                         str(l[2]) + QLatin1Char(' ') + str(l[3]))
                     .set(QStringLiteral("SAE_GUBUN"), str(l[4]))
                     .set(QStringLiteral("DANWI"), str(l[5]))
                     .set(QStringLiteral("SURANG"), sign * num(l[6]))
@@ -213,8 +221,9 @@ Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
         .set(QStringLiteral("DANWI"), QStringLiteral("수량합"))
         .set(QStringLiteral("SURANG"), double(Q));
     st.lines.push_back(closing.row());
-    st.title = n >= 2 ? first + QStringLiteral(" 외 ") + QString::number(n - 1) + QStringLiteral("건")
-                      : first;
+    st.title = n >= 2
+                   ? first + QStringLiteral(" 외 ") + QString::number(n - 1) + QStringLiteral("건")
+                   : first;
     while (page < kPageRows - 1) {
         ++page;
         RowOf blank(table2);
@@ -266,10 +275,14 @@ Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
 Statement buildSlipList(db::Connection& conn, const Period& p) {
     auto tr = readTransaction(conn, p.customerKey);
     const db::QueryResult slips = conn.select(
-        QStringLiteral("SELECT PT.PANMAEDATE, PT.JUNPU_GUBUN_S, PT.PANMAENAME, PT.TOP_PANMAE_PAY, "
-                       "PT.IBGUM_PAY1, PT.DCPAY_1, PT.MAEIB_MISU_PAY, PT.DCPAY_2, PT.T28N1, "
-                       "PT.TOPGITAN3 FROM PANMAETOP PT ") +
-            slipWhere() + QStringLiteral("AND (PT.JUNPU_GUBUN > 2) AND (PT.JUNPU_GUBUN < 7) ") +
+        QStringLiteral("SELECT ") +
+            money::shownSlipColumns(
+                QStringLiteral("PT.PANMAEDATE, PT.JUNPU_GUBUN_S, PT.PANMAENAME, "
+                               "PT.TOP_PANMAE_PAY, PT.IBGUM_PAY1, PT.DCPAY_1, PT.MAEIB_MISU_PAY, "
+                               "PT.DCPAY_2, PT.T28N1, PT.TOPGITAN3"),
+                QStringLiteral("PT")) +
+            QStringLiteral(" FROM PANMAETOP PT ") + slipWhere() +
+            QStringLiteral("AND (PT.JUNPU_GUBUN > 2) AND (PT.JUNPU_GUBUN < 7) ") +
             slips::customerPeriodPlan(QStringLiteral("PT")) +
             QStringLiteral("ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"),
         {p.from, p.to.addDays(1), p.customerKey}, tr.get());
@@ -345,11 +358,14 @@ void putStatement(TDM1& dm, const Statement& st) {
 MoneyView buildMoneyView(db::Connection& conn, const Period& p) {
     auto tr = readTransaction(conn, p.customerKey);
     const db::QueryResult slips = conn.select(
-        QStringLiteral("SELECT PT.PANMAEDATE, PT.JUNPU_GUBUN_S, PT.PANMAEPAY, PT.TOPGITAN2, "
-                       "PT.TOPGITAN1, PT.NMONEY, PT.NCACHE, PT.BANGK, PT.TOP_PANMAE_PAY, "
-                       "PT.TOP_MAEIB_PAY, PT.IBGUM_PAY1, PT.MAEIB_MISU_PAY, PT.DCPAY_1, "
-                       "PT.DCPAY_2, PT.T28N1 FROM PANMAETOP PT ") +
-            slipWhere() +
+        QStringLiteral("SELECT ") +
+            money::shownSlipColumns(
+                QStringLiteral("PT.PANMAEDATE, PT.JUNPU_GUBUN_S, PT.PANMAEPAY, PT.TOPGITAN2, "
+                               "PT.TOPGITAN1, PT.NMONEY, PT.NCACHE, PT.BANGK, PT.TOP_PANMAE_PAY, "
+                               "PT.TOP_MAEIB_PAY, PT.IBGUM_PAY1, PT.MAEIB_MISU_PAY, PT.DCPAY_1, "
+                               "PT.DCPAY_2, PT.T28N1"),
+                QStringLiteral("PT")) +
+            QStringLiteral(" FROM PANMAETOP PT ") + slipWhere() +
             QStringLiteral("AND ((PT.JUNPU_GUBUN = 3) OR (PT.JUNPU_GUBUN = 5)) "
                            "AND ((PT.NCACHE <> 0) OR (PT.BANGK <> 0) OR (PT.NMONEY <> 0)) ") +
             slips::customerPeriodPlan(QStringLiteral("PT")) +
@@ -359,10 +375,10 @@ MoneyView buildMoneyView(db::Connection& conn, const Period& p) {
     MoneyView v;
     if (slips.rows.empty()) return v;
     v.empty = false;
-    const char* const cols[] = {"PANMAEDATE", "JUNPU_GUBUN", "PANMAEPAY", "TOPGITAN2",
-                                "TOPGITAN1", "NMONEY", "NCACHE", "BANGK", "TOP_PANMAE_PAY",
-                                "TOP_MAEIB_PAY", "IBGUM_PAY1", "MAEIB_MISU_PAY", "DCPAY_1",
-                                "DCPAY_2", "T28N1"};
+    const char* const cols[] = {"PANMAEDATE",     "JUNPU_GUBUN",   "PANMAEPAY",  "TOPGITAN2",
+                                "TOPGITAN1",      "NMONEY",        "NCACHE",     "BANGK",
+                                "TOP_PANMAE_PAY", "TOP_MAEIB_PAY", "IBGUM_PAY1", "MAEIB_MISU_PAY",
+                                "DCPAY_1",        "DCPAY_2",       "T28N1"};
     long double total = 0, vat = 0, supply = 0, in = 0, cash = 0, card = 0, bank = 0, dc = 0;
     const QString table1 = QStringLiteral("kbmMemTable1");
     for (const db::Row& s : slips.rows) {
@@ -370,9 +386,12 @@ MoneyView buildMoneyView(db::Connection& conn, const Period& p) {
         r.set(QStringLiteral("PANMAE_TOP_COUNT"), 1);
         for (int i = 0; i < 15; ++i) {
             QVariant x = s[size_t(i)];
-            if (i == 0) x = dateOf(x);
-            else if (i == 1) x = str(x);
-            else x = num(x);
+            if (i == 0)
+                x = dateOf(x);
+            else if (i == 1)
+                x = str(x);
+            else
+                x = num(x);
             r.set(QString::fromLatin1(cols[i]), x);
         }
         v.rows.push_back(r.row());

@@ -21,12 +21,11 @@ std::optional<Mode> modeOf(const QString& caption) {
 }
 
 db::QueryResult sourceSlips(db::Connection& conn, const SourceFilter& f) {
-    // The list shows running balances; by name it may hold several customers'.
-    if (!f.name.isEmpty())
-        money::walkShownBalances(conn);
-    else if (f.customerKey > 0)
-        money::walkShownBalance(conn, f.customerKey);
-    QString sql = QStringLiteral("SELECT * FROM PANMAETOP WHERE ");
+    // The list shows running balances as their statement computes them; by
+    // name it may hold several customers'.
+    QString sql = QStringLiteral("SELECT %1 FROM PANMAETOP WHERE ")
+                      .arg(db::allColumnsShown(conn, QStringLiteral("PANMAETOP"),
+                                               QStringLiteral("PANMAETOP")));
     db::Params p;
     if (f.name.isEmpty()) {
         sql += QStringLiteral("GOGAEKCOUNT = ? ");
@@ -45,9 +44,10 @@ db::QueryResult sourceSlips(db::Connection& conn, const SourceFilter& f) {
 }
 
 db::QueryResult sourceLines(db::Connection& conn, int headerKey) {
-    return conn.select(QStringLiteral("SELECT PS_1.* FROM PANMAE PS_1 WHERE PS_1.PANMAE_TOP_COUNT = ? "
-                                      "ORDER BY PS_1.PANMAE_NO, PS_1.PANMAE_COUNT"),
-                       {headerKey});
+    return conn.select(
+        QStringLiteral("SELECT PS_1.* FROM PANMAE PS_1 WHERE PS_1.PANMAE_TOP_COUNT = ? "
+                       "ORDER BY PS_1.PANMAE_NO, PS_1.PANMAE_COUNT"),
+        {headerKey});
 }
 
 int openCustomerSearch(db::Dataset& customers, const QString& text, bool administrator) {
@@ -55,11 +55,11 @@ int openCustomerSearch(db::Dataset& customers, const QString& text, bool adminis
     customers.clearParams();
     const QString match =
         QStringLiteral("(GOGAEKNAME LIKE :A_SJuso1) OR (SAUP_GOGAEKNAME LIKE :A_SJuso1)");
-    customers.setSelectSql(QStringLiteral("SELECT * FROM GOGAEK WHERE ") +
-                           (administrator ? match
-                                          : QStringLiteral("(GG_SHARE_N = 1) AND (") + match +
-                                                QStringLiteral(")")) +
-                           QStringLiteral(" ORDER BY GOGAEKNAME"));
+    customers.setSelectSql(
+        QStringLiteral("Select * From GOGAEK WHERE ") +
+        (administrator ? match
+                       : QStringLiteral("(GG_SHARE_N = 1) AND (") + match + QStringLiteral(")")) +
+        QStringLiteral(" ORDER BY GOGAEKNAME"));
     customers.setParam(QStringLiteral("A_SJuso1"), QLatin1Char('%') + text + QLatin1Char('%'));
     customers.open();
     return customers.rowCount();
@@ -98,8 +98,8 @@ TypedRow typedRow(Mode mode, const db::Dataset& lines, const QString& amountChoi
 
 std::unique_ptr<KeyReserve> reserveCopyKeys(db::Connection& conn, Mode mode,
                                             const std::vector<TypedRow>& rows) {
-    const sales::SlipFamily family = mode == Mode::Sale       ? sales::SlipFamily::Sale
-                                     : mode == Mode::Purchase ? sales::SlipFamily::Purchase
+    const sales::SlipFamily family = mode == Mode::Sale        ? sales::SlipFamily::Sale
+                                     : mode == Mode::Purchase  ? sales::SlipFamily::Purchase
                                      : mode == Mode::Quotation ? sales::SlipFamily::Quotation
                                                                : sales::SlipFamily::Interior;
     std::vector<sales::LineInput> lines;

@@ -10,7 +10,7 @@
 #include "core/db/rowsort.h"
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
-#include "core/money/shownwalks.h"
+#include "core/money/shownfigures.h"
 #include "core/slips/slipplans.h"
 #include "reports/lines.h"
 
@@ -32,14 +32,17 @@ bool filled(const QString& name) { return !name.trimmed().isEmpty(); }
 
 Grouping customerGrouping() {
     Grouping g;
-    g.keys = {{QStringLiteral("PT.GOGAEKCOUNT"), QStringLiteral("GOGAEKCOUNT")},
-              {QStringLiteral("GG.GOGAEKNAME"), QStringLiteral("GOGAEKNAME")},
-              {QStringLiteral("GG.TEL1"), QStringLiteral("TEL1")},
-              {QStringLiteral("GG.FAX"), QStringLiteral("FAX")},
-              {QStringLiteral("GG.TOTALMISUPAY"), QStringLiteral("TOTALMISUPAY")}};
+    g.keys = {
+        {QStringLiteral("PT.GOGAEKCOUNT"), QStringLiteral("GOGAEKCOUNT")},
+        {QStringLiteral("GG.GOGAEKNAME"), QStringLiteral("GOGAEKNAME")},
+        {QStringLiteral("GG.TEL1"), QStringLiteral("TEL1")},
+        {QStringLiteral("GG.FAX"), QStringLiteral("FAX")},
+        // The receivable as shown: computed where the stored one lags.
+        {money::receivableSql(QStringLiteral("GG.GOGAEKCOUNT")), QStringLiteral("TOTALMISUPAY")}};
     g.tables = QStringLiteral(", GOGAEK GG");
     g.conditions = {kCustomerJoin};
-    g.extraSums = {QStringLiteral("GG.TOTALMISUPAY JIB_TOP_TOTAL_JIB"),
+    g.extraSums = {money::receivableSql(QStringLiteral("GG.GOGAEKCOUNT")) +
+                       QStringLiteral(" JIB_TOP_TOTAL_JIB"),
                    sumOf("PM_GONG"),
                    sumOf("PM_VAT"),
                    sumOf("MI_GONG"),
@@ -116,7 +119,6 @@ db::QueryResult joinCustomerSums(const db::QueryResult& groups, const db::QueryR
 
 db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter, const QString& name,
                              db::Transaction* tr, CarriedOver* carried) {
-    walkShown(conn, tr);
     // The base sums by the customer key alone, then each customer's row by its
     // key with the sums worked out from them: grouped by the joined texts the
     // engine sorts every header with them. The warehouses are named by their
@@ -211,7 +213,6 @@ db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter, c
 
 CustomerTotalsRun customerTotals(db::Connection& conn, const TotalsFilter& filter,
                                  const QString& name) {
-    walkShown(conn);
     return inSnapshot(conn, [&](db::Transaction& tr) {
         CustomerTotalsRun t;
         t.rows = customerRows(conn, filter, name, &tr, &t.carried);
@@ -223,9 +224,10 @@ double carriedOverWholeWon(const CarriedOver& c) { return roundHalfEven(c.slips)
 
 QString customerSlipColumns() {
     return ledgers::ledger::slipColumns() +
-           QStringLiteral(", PT.PM_GONG, PT.PM_VAT, PT.MI_GONG, PT.MI_VAT, PT.SAEGUM_PRINT, "
-                          "PT.T32LOGI, PT.DATA_EDIT_GUBUN, PT.DATA_EDIT_DATE, "
-                          "PT.SEVER_DATA_IN_DATE, PT.TOP_GOGAEKNAME");
+           QStringLiteral(
+               ", PT.PM_GONG, PT.PM_VAT, PT.MI_GONG, PT.MI_VAT, PT.SAEGUM_PRINT, "
+               "PT.T32LOGI, PT.DATA_EDIT_GUBUN, PT.DATA_EDIT_DATE, "
+               "PT.SEVER_DATA_IN_DATE, PT.TOP_GOGAEKNAME");
 }
 
 namespace {
@@ -236,13 +238,14 @@ const QString kSlipOrder = QStringLiteral("PT.PANMAEDATE, PT.PANMAE_TOP_COUNT");
 Select slipsOf(const TotalsFilter& f, const QString& name, const QString& columns,
                const QString& order, const QString& moreTables, QStringList moreConditions) {
     moreConditions << QStringLiteral("(PT.GOGAEKCOUNT = :GOGAEKCOUNT)");
-    Select s = slipsSelect(customerGrouping(), nullptr, f, name, columns, {}, moreTables,
-                           moreConditions);
+    Select s =
+        slipsSelect(customerGrouping(), nullptr, f, name, columns, {}, moreTables, moreConditions);
     // The customer's slips of the period by its own index, whatever the index
     // statistics say; the warehouse and the customer row by their keys.
-    QStringList streams{slips::byIndex(QStringLiteral("PT"), slips::kCustomerDateIndex),
-                        slips::byIndex(QStringLiteral("T_Chang"), QStringLiteral("PK_JAE_CHANG_NAME")),
-                        slips::byIndex(QStringLiteral("GG"), QStringLiteral("PK_GOGAEK"))};
+    QStringList streams{
+        slips::byIndex(QStringLiteral("PT"), slips::kCustomerDateIndex),
+        slips::byIndex(QStringLiteral("T_Chang"), QStringLiteral("PK_JAE_CHANG_NAME")),
+        slips::byIndex(QStringLiteral("GG"), QStringLiteral("PK_GOGAEK"))};
     if (!moreTables.isEmpty())
         streams << slips::byIndex(QStringLiteral("PS"), slips::kSlipLinesIndex);
     s.add(slips::plan(streams));
@@ -258,7 +261,6 @@ Select customerSlipsSelect(const TotalsFilter& f, const QString& name) {
 
 db::QueryResult customerSlips(db::Connection& conn, const TotalsFilter& f, const QString& name,
                               int customerKey, db::Transaction* tr) {
-    if (!tr) money::walkShownBalance(conn, customerKey);
     Select s = customerSlipsSelect(f, name);
     s.bind(QStringLiteral("GOGAEKCOUNT"), customerKey);
     return run(conn, s, tr);
@@ -273,16 +275,20 @@ Select productQuantitiesSelect(const TotalsFilter& f, const QString& name, Quant
     QString keys, order;
     switch (list) {
         case QuantityList::PerProduct:
-            keys = QStringLiteral("PS_1.JAEPUMCOUNT, PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, "
-                                  "PS_1.S_COLOR, PS_1.S_DANWI");
-            order = QStringLiteral("PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, PS_1.JAEPUMCOUNT, "
-                                   "PS_1.S_COLOR, PS_1.S_DANWI");
+            keys = QStringLiteral(
+                "PS_1.JAEPUMCOUNT, PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, "
+                "PS_1.S_COLOR, PS_1.S_DANWI");
+            order = QStringLiteral(
+                "PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, PS_1.JAEPUMCOUNT, "
+                "PS_1.S_COLOR, PS_1.S_DANWI");
             break;
         case QuantityList::PerPrice:
-            keys = QStringLiteral("PS_1.JAEPUMCOUNT, PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, "
-                                  "PS_1.DANGA, PS_1.S_COLOR, PS_1.S_DANWI");
-            order = QStringLiteral("PS_1.JAEPUMCOUNT, PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, "
-                                   "PS_1.S_COLOR, PS_1.S_DANWI, PS_1.DANGA");
+            keys = QStringLiteral(
+                "PS_1.JAEPUMCOUNT, PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, "
+                "PS_1.DANGA, PS_1.S_COLOR, PS_1.S_DANWI");
+            order = QStringLiteral(
+                "PS_1.JAEPUMCOUNT, PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, "
+                "PS_1.S_COLOR, PS_1.S_DANWI, PS_1.DANGA");
             break;
         case QuantityList::Totals:
             keys = order = QStringLiteral("PS_1.SAE_GO_COUNT");
@@ -313,9 +319,8 @@ Select productQuantitiesSelect(const TotalsFilter& f, const QString& name, Quant
     return s;
 }
 
-db::QueryResult productQuantities(db::Connection& conn, const TotalsFilter& f,
-                                  const QString& name, int customerKey, QuantityList list,
-                                  db::Transaction* tr) {
+db::QueryResult productQuantities(db::Connection& conn, const TotalsFilter& f, const QString& name,
+                                  int customerKey, QuantityList list, db::Transaction* tr) {
     Select s = productQuantitiesSelect(f, name, list);
     s.bind(QStringLiteral("GOGAEKCOUNT"), customerKey);
     return run(conn, s, tr);
@@ -324,19 +329,57 @@ db::QueryResult productQuantities(db::Connection& conn, const TotalsFilter& f,
 namespace {
 
 enum ReceivableColumn {
-    kKey, kName, kTel, kCode, kSalesperson, kTotal, kCategory, kRegion, kCarried,
-    kSales, kGong, kVat, kCollected, kDc1, kPurchases, kPaid, kDc2, kPeriodNet, kEndBalance,
+    kKey,
+    kName,
+    kTel,
+    kCode,
+    kSalesperson,
+    kTotal,
+    kCategory,
+    kRegion,
+    kCarried,
+    kSales,
+    kGong,
+    kVat,
+    kCollected,
+    kDc1,
+    kPurchases,
+    kPaid,
+    kDc2,
+    kPeriodNet,
+    kEndBalance,
     kColumnCount
 };
-const char* const kReceivableColumns[kColumnCount] = {
-    "GOGAEKCOUNT",   "GOGAEKNAME",     "TEL1",          "SAUP_GOGAEKNAME", "DAMDANGNAME",
-    "TOTALMISUPAY",  "GOGUBUN_S",      "JIYEG_NAME",    "EJUN_MISU_PAY",   "TOP_PANMAE_PAY",
-    "PM_GONG",       "PM_VAT",         "IBGUM_PAY1",    "DCPAY_1",         "TOP_MAEIB_PAY",
-    "MAEIB_MISU_PAY", "DCPAY_2",       "JIB_TOP_GIGAN_MISU_JIB", "JIB_TOP_GIGAN_SIL_MISU_JIB"};
-// The customer columns every step reads, in the order of the first eight.
-const QString kCustomerColumns = QStringLiteral(
+const char* const kReceivableColumns[kColumnCount] = {"GOGAEKCOUNT",
+                                                      "GOGAEKNAME",
+                                                      "TEL1",
+                                                      "SAUP_GOGAEKNAME",
+                                                      "DAMDANGNAME",
+                                                      "TOTALMISUPAY",
+                                                      "GOGUBUN_S",
+                                                      "JIYEG_NAME",
+                                                      "EJUN_MISU_PAY",
+                                                      "TOP_PANMAE_PAY",
+                                                      "PM_GONG",
+                                                      "PM_VAT",
+                                                      "IBGUM_PAY1",
+                                                      "DCPAY_1",
+                                                      "TOP_MAEIB_PAY",
+                                                      "MAEIB_MISU_PAY",
+                                                      "DCPAY_2",
+                                                      "JIB_TOP_GIGAN_MISU_JIB",
+                                                      "JIB_TOP_GIGAN_SIL_MISU_JIB"};
+// The customer columns every step reads, in the order of the first eight,
+// the receivable as shown; and what the steps that sum group them by.
+QString customerColumns() {
+    return QStringLiteral(
+               "GG.GOGAEKCOUNT, GG.GOGAEKNAME, GG.TEL1, GG.SAUP_GOGAEKNAME, GG.DAMDANGNAME_S, "
+               "%1 AS TOTALMISUPAY, GG.GOGUBUN_S, GG.GO_JIYEG_S")
+        .arg(money::receivableSql(QStringLiteral("GG.GOGAEKCOUNT")));
+}
+const QString kCustomerGroups = QStringLiteral(
     "GG.GOGAEKCOUNT, GG.GOGAEKNAME, GG.TEL1, GG.SAUP_GOGAEKNAME, GG.DAMDANGNAME_S, "
-    "GG.TOTALMISUPAY, GG.GOGUBUN_S, GG.GO_JIYEG_S");
+    "GG.GOGUBUN_S, GG.GO_JIYEG_S");
 
 db::Row customerRow(const db::Row& from) {
     db::Row r(kColumnCount, QVariant(0.0));
@@ -345,14 +388,14 @@ db::Row customerRow(const db::Row& from) {
     return r;
 }
 
-double net(double sales, double collected, double dc1, double purchases, double paid,
-           double dc2) {
+double net(double sales, double collected, double dc1, double purchases, double paid, double dc2) {
     return (sales - (collected + dc1)) - (purchases - (paid + dc2));
 }
 
 QStringList withFirst(const QString& first, db::Connection& conn, const QString& sql) {
     QStringList out{first};
-    for (const db::Row& r : conn.select(sql).rows) out << (r[0].isNull() ? QString() : r[0].toString());
+    for (const db::Row& r : conn.select(sql).rows)
+        out << (r[0].isNull() ? QString() : r[0].toString());
     return out;
 }
 
@@ -368,10 +411,8 @@ db::QueryResult receivables(db::Connection& conn, const TotalsFilter& f, const Q
         col.type = i == kKey ? SQL_LONG : i <= kRegion && i != kTotal ? SQL_VARYING : SQL_DOUBLE;
         out.columns.push_back(col);
     }
-    walkShown(conn);
-    // Written before the snapshot starts, so that it reads what is shown.
-    const QString shownTotal = money::shownTotalSql(conn, QStringLiteral("GG.GOGAEKCOUNT"),
-                                                    QStringLiteral("GG.TOTALMISUPAY"));
+    const QString kCustomerColumns = customerColumns();
+    const QString shownTotal = money::receivableSql(QStringLiteral("GG.GOGAEKCOUNT"));
     inSnapshot(conn, [&](db::Transaction& tr) {
         QHash<qint64, size_t> byKey;
         auto nameCondition = [&](Select& s) {
@@ -387,7 +428,7 @@ db::QueryResult receivables(db::Connection& conn, const TotalsFilter& f, const Q
         period.where(kCustomerJoin);
         appendConditions(period, f, Period | BaseKinds);
         nameCondition(period);
-        period.add(QStringLiteral("GROUP BY ") + kCustomerColumns);
+        period.add(QStringLiteral("GROUP BY ") + kCustomerGroups);
         for (const db::Row& g : run(conn, period, &tr).rows) {
             db::Row r = customerRow(g);
             for (int i = 0; i < 8; ++i) r[kSales + i] = g[8 + i].toDouble();
@@ -399,8 +440,8 @@ db::QueryResult receivables(db::Connection& conn, const TotalsFilter& f, const Q
         }
 
         // Every customer with an open receivable the period did not list, as
-        // shown: a customer another PC holds is chosen by its walk, not by
-        // what is stored.
+        // shown: a customer whose stored figure lags is chosen by its slips,
+        // not by what is stored.
         Select open;
         open.add(QStringLiteral("SELECT ") + kCustomerColumns + QStringLiteral(" FROM GOGAEK GG"));
         open.where(QStringLiteral("(%1 <> 0)").arg(shownTotal));
@@ -425,20 +466,22 @@ db::QueryResult receivables(db::Connection& conn, const TotalsFilter& f, const Q
             .bind(QStringLiteral("G_GDate1"), start);
         before.where(baseKindsCondition());
         nameCondition(before);
-        before.add(QStringLiteral("GROUP BY ") + kCustomerColumns);
+        before.add(QStringLiteral("GROUP BY ") + kCustomerGroups);
         QHash<qint64, double> lastBalance;
         for (const db::Row& b :
-             conn.select(QStringLiteral(
-                             "SELECT GOGAEKCOUNT, T28N1, PANMAE_TOP_COUNT FROM (SELECT "
-                             "PT.GOGAEKCOUNT, PT.T28N1, PT.PANMAE_TOP_COUNT, ROW_NUMBER() OVER "
-                             "(PARTITION BY PT.GOGAEKCOUNT ORDER BY PT.PANMAEDATE DESC, "
-                             "PT.PANMAE_TOP_COUNT DESC) RN FROM PANMAETOP PT WHERE "
-                             "PT.PANMAEDATE < ? AND ") +
-                             baseKindsCondition() + QStringLiteral(") WHERE RN = 1"),
+             conn.select(QStringLiteral("SELECT L.GOGAEKCOUNT, %1, L.PANMAE_TOP_COUNT FROM (SELECT "
+                                        "PT.GOGAEKCOUNT, PT.PANMAE_TOP_COUNT, ROW_NUMBER() OVER "
+                                        "(PARTITION BY PT.GOGAEKCOUNT ORDER BY PT.PANMAEDATE DESC, "
+                                        "PT.PANMAE_TOP_COUNT DESC) RN FROM PANMAETOP PT WHERE "
+                                        "PT.PANMAEDATE < ? AND ")
+                                 .arg(money::slipColumnSql(QStringLiteral("LT"),
+                                                           QStringLiteral("T28N1"))) +
+                             baseKindsCondition() +
+                             QStringLiteral(") L JOIN PANMAETOP LT ON LT.PANMAE_TOP_COUNT = "
+                                            "L.PANMAE_TOP_COUNT WHERE L.RN = 1"),
                          {start}, &tr)
                  .rows)
-            lastBalance.insert(b[0].toLongLong(),
-                               money::shownBalanceAfter(conn, b[2].toInt(), b[1]).toDouble());
+            lastBalance.insert(b[0].toLongLong(), b[1].toDouble());
         for (const db::Row& g : run(conn, before, &tr).rows) {
             const qint64 key = g[kKey].toLongLong();
             const auto at = byKey.constFind(key);
@@ -449,8 +492,9 @@ db::QueryResult receivables(db::Connection& conn, const TotalsFilter& f, const Q
                 continue;
             }
             db::Row r = customerRow(g);
-            r[kCarried] = r[kEndBalance] = net(g[8].toDouble(), g[9].toDouble(), g[10].toDouble(),
-                                               g[11].toDouble(), g[12].toDouble(), g[13].toDouble());
+            r[kCarried] = r[kEndBalance] =
+                net(g[8].toDouble(), g[9].toDouble(), g[10].toDouble(), g[11].toDouble(),
+                    g[12].toDouble(), g[13].toDouble());
             byKey.insert(key, out.rows.size());
             out.rows.push_back(std::move(r));
         }
@@ -509,18 +553,21 @@ QStringList salespersonEntries(db::Connection& conn) {
 }
 
 QStringList regionEntries(db::Connection& conn) {
-    return withFirst(QStringLiteral("전체보기"), conn,
-                     QStringLiteral("SELECT GO_JIYEG_NAME FROM GO_JIYEG_GUBUN ORDER BY GO_JIYEG_NO"));
+    return withFirst(
+        QStringLiteral("전체보기"), conn,
+        QStringLiteral("SELECT GO_JIYEG_NAME FROM GO_JIYEG_GUBUN ORDER BY GO_JIYEG_NO"));
 }
 
 QString customerSearchSelect() {
-    return QStringLiteral("SELECT * FROM GOGAEK WHERE (GOGAEKNAME LIKE :A_SJuso1) OR "
-                          "(SAUP_GOGAEKNAME LIKE :A_SJuso1) ORDER BY GOGAEKNAME");
+    return QStringLiteral(
+        "SELECT * FROM GOGAEK WHERE (GOGAEKNAME LIKE :A_SJuso1) OR "
+        "(SAUP_GOGAEKNAME LIKE :A_SJuso1) ORDER BY GOGAEKNAME");
 }
 
 QString slipLinesSelect() {
-    return QStringLiteral("SELECT %1 FROM PANMAE PS_1 WHERE PS_1.PANMAE_TOP_COUNT = "
-                          ":PANMAE_TOP_COUNT ORDER BY %2")
+    return QStringLiteral(
+               "SELECT %1 FROM PANMAE PS_1 WHERE PS_1.PANMAE_TOP_COUNT = "
+               ":PANMAE_TOP_COUNT ORDER BY %2")
         .arg(slipLineColumns(), kLineOrder);
 }
 
@@ -540,10 +587,11 @@ db::QueryResult customerLines(db::Connection& conn, const TotalsFilter& f, const
 
 namespace {
 
-const char* const kSplitAmounts[] = {"EJUN_MISU_PAY", "TOP_PANMAE_PAY",  "IBGUM_PAY1",
-                                     "DCPAY_1",       "TOP_MAEIB_PAY",   "MAEIB_MISU_PAY",
-                                     "DCPAY_2",       "JIB_TOP_GIGAN_MISU_JIB",
-                                     "JIB_TOP_GIGAN_SIL_MISU_JIB", "TOTALMISUPAY"};
+const char* const kSplitAmounts[] = {
+    "EJUN_MISU_PAY", "TOP_PANMAE_PAY",         "IBGUM_PAY1",
+    "DCPAY_1",       "TOP_MAEIB_PAY",          "MAEIB_MISU_PAY",
+    "DCPAY_2",       "JIB_TOP_GIGAN_MISU_JIB", "JIB_TOP_GIGAN_SIL_MISU_JIB",
+    "TOTALMISUPAY"};
 
 db::ColumnInfo column(const QString& name, unsigned type) {
     db::ColumnInfo c;
@@ -556,12 +604,16 @@ db::ColumnInfo column(const QString& name, unsigned type) {
 
 db::QueryResult moneySplit(db::Connection& conn, const TotalsFilter& f, const QString& name,
                            MoneySide side, db::Transaction* tr) {
-    walkShown(conn, tr);
     const bool sales = side == MoneySide::Sales;
     Grouping g;
     for (const char* c : {"GOGAEKNAME", "TEL1", "SAUP_GOGAEKNAME", "DAMDANGNAME_S", "SAUPNO",
                           "TOTALMISUPAY", "GOGUBUN_S", "SAUPNAME"})
-        g.keys.push_back({QStringLiteral("GG.") + QLatin1String(c), QLatin1String(c)});
+        if (qstrcmp(c, "TOTALMISUPAY") == 0)
+            // The receivable as shown, which the customer's key decides.
+            g.keys.push_back({money::receivableSql(QStringLiteral("PT.GOGAEKCOUNT")),
+                              QLatin1String(c), GroupKey::Match::Equal, false});
+        else
+            g.keys.push_back({QStringLiteral("GG.") + QLatin1String(c), QLatin1String(c)});
     g.keys.push_back({QStringLiteral("PT.GOGAEKCOUNT"), QStringLiteral("GOGAEKCOUNT")});
     g.tables = QStringLiteral(", GOGAEK GG");
     g.conditions = {kCustomerJoin,
@@ -576,7 +628,7 @@ db::QueryResult moneySplit(db::Connection& conn, const TotalsFilter& f, const QS
     const db::QueryResult in = groupRows(conn, g, f, name, tr);
 
     db::QueryResult out;
-    const QStringList texts{QStringLiteral("GOGAEKNAME"),     QStringLiteral("TEL1"),
+    const QStringList texts{QStringLiteral("GOGAEKNAME"),      QStringLiteral("TEL1"),
                             QStringLiteral("SAUP_GOGAEKNAME"), QStringLiteral("DAMDANGNAME"),
                             QStringLiteral("SAUPNO"),          QStringLiteral("SAUPNAME"),
                             QStringLiteral("GOGUBUN_S")};
@@ -591,15 +643,14 @@ db::QueryResult moneySplit(db::Connection& conn, const TotalsFilter& f, const QS
         db::Row row;
         row.push_back(in.value(r, QStringLiteral("GOGAEKCOUNT")));
         for (const QString& t : texts)
-            row.push_back(in.value(r, t == QStringLiteral("DAMDANGNAME")
-                                          ? QStringLiteral("DAMDANGNAME_S")
-                                          : t));
+            row.push_back(in.value(
+                r, t == QStringLiteral("DAMDANGNAME") ? QStringLiteral("DAMDANGNAME_S") : t));
         const double sale = num(r, "TOP_PANMAE_PAY"), got = num(r, "IBGUM_PAY1"),
                      dc1 = sales ? num(r, "DCPAY_1") : 0.0, buy = num(r, "TOP_MAEIB_PAY"),
                      paid = num(r, "MAEIB_MISU_PAY"), dc2 = num(r, "DCPAY_2");
         const double net = (sale - (got + dc1)) - (buy - (paid + dc2));
-        const double amounts[] = {0.0, sale, got, dc1, buy, paid, dc2, net, net,
-                                  num(r, "TOTALMISUPAY")};
+        const double amounts[] = {0.0,  sale, got, dc1, buy,
+                                  paid, dc2,  net, net, num(r, "TOTALMISUPAY")};
         bool any = false;
         for (double a : amounts) {
             row.push_back(a);
@@ -630,11 +681,12 @@ MoneySplitTotals moneySplitTotals(const db::QueryResult& rows) {
     return t;
 }
 
-ledgers::ledger::LedgerRun customerLedger(db::Connection& conn, const TotalsFilter& f, const QString& name,
-                                 int customerKey, int layout) {
+ledgers::ledger::LedgerRun customerLedger(db::Connection& conn, const TotalsFilter& f,
+                                          const QString& name, int customerKey, int layout) {
     Select slips = slipsOf(f, name, ledgers::ledger::slipColumns(), {}, {}, {});
-    Select lines = slipsOf(f, name, ledgers::ledger::lineColumns(), {}, QStringLiteral(", PANMAE PS"),
-                           {QStringLiteral("(PS.PANMAE_TOP_COUNT = PT.PANMAE_TOP_COUNT)")});
+    Select lines =
+        slipsOf(f, name, ledgers::ledger::lineColumns(), {}, QStringLiteral(", PANMAE PS"),
+                {QStringLiteral("(PS.PANMAE_TOP_COUNT = PT.PANMAE_TOP_COUNT)")});
     for (Select* s : {&slips, &lines}) s->bind(QStringLiteral("GOGAEKCOUNT"), customerKey);
     ledgers::ledger::LedgerRequest rq;
     rq.customerKey = customerKey;
@@ -642,8 +694,9 @@ ledgers::ledger::LedgerRun customerLedger(db::Connection& conn, const TotalsFilt
     rq.to = f.to;
     rq.layout = layout;
     rq.style = ledgers::ledger::Style::TotalsPrint;
-    rq.source = ledgers::ledger::SlipSource{db::parseNamedParams(slips.sql).sql, positionalParams(slips),
-                                   db::parseNamedParams(lines.sql).sql, positionalParams(lines)};
+    rq.source =
+        ledgers::ledger::SlipSource{db::parseNamedParams(slips.sql).sql, positionalParams(slips),
+                                    db::parseNamedParams(lines.sql).sql, positionalParams(lines)};
     return ledgers::ledger::buildLedger(conn, rq);
 }
 

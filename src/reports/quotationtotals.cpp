@@ -1,5 +1,6 @@
 #include "reports/quotationtotals.h"
 
+#include "core/money/shownfigures.h"
 #include "reports/lines.h"
 
 namespace vimbo::reports {
@@ -31,8 +32,7 @@ Grouping quotationGrouping() {
 }
 
 db::QueryResult quotationDocuments(db::Connection& conn, const TotalsFilter& filter,
-                                   const QString& box, const QVariant& name,
-                                   db::Transaction* tr) {
+                                   const QString& box, const QVariant& name, db::Transaction* tr) {
     const QVariantList key{name};
     return groupSlips(
         conn, quotationGrouping(), &key, filter, box,
@@ -44,8 +44,8 @@ db::QueryResult quotationDocuments(db::Connection& conn, const TotalsFilter& fil
         QStringLiteral("PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"), tr);
 }
 
-db::QueryResult quotationLines(db::Connection& conn, const TotalsFilter& filter,
-                               const QString& box, db::Transaction* tr) {
+db::QueryResult quotationLines(db::Connection& conn, const TotalsFilter& filter, const QString& box,
+                               db::Transaction* tr) {
     LineConditions extra;
     extra.conditions << kOwnCustomers;
     if (!box.trimmed().isEmpty()) {
@@ -60,15 +60,15 @@ db::QueryResult quotationLines(db::Connection& conn, const TotalsFilter& filter,
 
 db::QueryResult quotationCustomers(db::Connection& conn, const TotalsFilter& filter,
                                    const QString& box, db::Transaction* tr) {
-    walkShown(conn, tr);
     const QString groupBy = QStringLiteral(
         "PT.TOP_DAMDANGNAME_S, GG.GOGAEKCOUNT, GG.GOGAEKNAME, GG.TEL1, GG.TEL2_NO, GG.HANDPHON, "
-        "GG.TOTAL_YEISIN_PAY, GG.TOTALMISUPAY");
+        "GG.TOTAL_YEISIN_PAY");
     Select s;
-    s.add(QStringLiteral("SELECT %1, COALESCE(SUM(PT.PANMAEPAY), 0) PANMAEPAY, "
+    // The receivable as shown, which the customer's key decides.
+    s.add(QStringLiteral("SELECT %1, %2 TOTALMISUPAY, COALESCE(SUM(PT.PANMAEPAY), 0) PANMAEPAY, "
                          "COALESCE(SUM(PT.TOPGITAN2), 0) TOPGITAN2, "
                          "COALESCE(SUM(PT.TOPGITAN1), 0) TOPGITAN1")
-              .arg(groupBy));
+              .arg(groupBy, money::receivableSql(QStringLiteral("GG.GOGAEKCOUNT"))));
     s.add(QStringLiteral("FROM GOGAEK GG, PANMAETOP PT"));
     s.where(kOwnCustomers);
     s.where(QStringLiteral("(GG.GOGAEKCOUNT = PT.GOGAEKCOUNT)"));

@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "core/money/shownwalks.h"
+#include "core/money/shownfigures.h"
 #include "reports/lines.h"
 
 namespace vimbo::reports {
@@ -81,20 +81,22 @@ db::QueryResult salespersonLines(db::Connection& conn, const TotalsFilter& filte
 }
 
 QStringList customerSortItems() {
-    return {QStringLiteral("영업담당순"), QStringLiteral("거래처명순"), QStringLiteral("총미수액순"),
-            QStringLiteral("기간매출순"), QStringLiteral("기간매입순")};
+    return {QStringLiteral("영업담당순"), QStringLiteral("거래처명순"),
+            QStringLiteral("총미수액순"), QStringLiteral("기간매출순"),
+            QStringLiteral("기간매입순")};
 }
 
 db::QueryResult salespersonCustomers(db::Connection& conn, const TotalsFilter& filter,
                                      const QString& box, int sort, db::Transaction* tr) {
-    walkShown(conn, tr);
     const QString groupBy = QStringLiteral(
         "GG.DAMDANGNAME_S, GG.GOGAEKCOUNT, GG.GOGAEKNAME, GG.TEL1, GG.TEL2_NO, GG.HANDPHON, "
-        "GG.TOTAL_YEISIN_PAY, GG.TOTALMISUPAY");
+        "GG.TOTAL_YEISIN_PAY");
+    // The receivable as shown, which the customer's key decides.
+    const QString shownTotal = money::receivableSql(QStringLiteral("GG.GOGAEKCOUNT"));
     Select s;
-    s.add(QStringLiteral("SELECT %1, COALESCE(SUM(PT.TOP_PANMAE_PAY), 0) TOP_PANMAE_PAY, "
-                         "COALESCE(SUM(PT.TOP_MAEIB_PAY), 0) TOP_MAEIB_PAY")
-              .arg(groupBy));
+    s.add(QStringLiteral("SELECT %1, %2 TOTALMISUPAY, COALESCE(SUM(PT.TOP_PANMAE_PAY), 0) "
+                         "TOP_PANMAE_PAY, COALESCE(SUM(PT.TOP_MAEIB_PAY), 0) TOP_MAEIB_PAY")
+              .arg(groupBy, shownTotal));
     s.add(QStringLiteral("FROM GOGAEK GG, PANMAETOP PT"));
     s.where(QStringLiteral("(GG.GOGAEKCOUNT = PT.GOGAEKCOUNT)"));
     appendConditions(s, filter, Period | Kind);
@@ -109,11 +111,9 @@ db::QueryResult salespersonCustomers(db::Connection& conn, const TotalsFilter& f
             s.add(QStringLiteral("ORDER BY GG.GOGAEKNAME, GG.DAMDANGNAME_S"));
             break;
         case 2:
-            // By the receivable shown: a customer another PC holds stands
-            // where its walk puts it.
-            s.add(QStringLiteral("ORDER BY GG.DAMDANGNAME_S, %1")
-                      .arg(money::shownTotalSql(conn, QStringLiteral("GG.GOGAEKCOUNT"),
-                                                QStringLiteral("GG.TOTALMISUPAY"))));
+            // By the receivable shown: a customer whose stored figure lags
+            // stands where its slips put it.
+            s.add(QStringLiteral("ORDER BY GG.DAMDANGNAME_S, 8"));
             break;
         case 3:
             s.add(QStringLiteral("ORDER BY 9"));  // the period's sales, ascending
@@ -147,13 +147,15 @@ QStringList salespersonNames(db::Connection& conn) {
 namespace {
 
 const char* const kPeriodColumns[] = {
-    "TOP_PANMAE_PAY",     "IBGUM_PAY1",    "DCPAY_1",     "TOP_PANMAE_MISU_PAY",
-    "TOP_MAEIB_PAY",      "MAEIB_MISU_PAY", "DCPAY_2",    "TOP_MAEIB_MISU_PAY",
-    "JIB_TOP_P_M",        "JIB_TOP_S_J",   "JIB_TOP_PAY_DC", "JIB_TOP_GIGAN_MISU_JIB"};
+    "TOP_PANMAE_PAY", "IBGUM_PAY1",     "DCPAY_1",        "TOP_PANMAE_MISU_PAY",
+    "TOP_MAEIB_PAY",  "MAEIB_MISU_PAY", "DCPAY_2",        "TOP_MAEIB_MISU_PAY",
+    "JIB_TOP_P_M",    "JIB_TOP_S_J",    "JIB_TOP_PAY_DC", "JIB_TOP_GIGAN_MISU_JIB"};
 
 // A header's part of each period column.
 QString periodPart(const char* column) {
-    auto c = [](const char* n) { return QStringLiteral("COALESCE(PT.%1, 0)").arg(QLatin1String(n)); };
+    auto c = [](const char* n) {
+        return QStringLiteral("COALESCE(PT.%1, 0)").arg(QLatin1String(n));
+    };
     const QString sales = c("TOP_PANMAE_PAY"), collected = c("IBGUM_PAY1"), dc1 = c("DCPAY_1"),
                   bought = c("TOP_MAEIB_PAY"), paid = c("MAEIB_MISU_PAY"), dc2 = c("DCPAY_2");
     const QString n = QString::fromLatin1(column);
@@ -222,7 +224,9 @@ db::QueryResult carryOverRows(db::Connection& conn, const TotalsFilter& filter,
 CarryOverTotals carryOverTotals(const db::QueryResult& rows) {
     CarryOverTotals t;
     t.count = int(rows.rows.size());
-    auto v = [&](size_t r, const char* c) { return rows.value(r, QString::fromLatin1(c)).toDouble(); };
+    auto v = [&](size_t r, const char* c) {
+        return rows.value(r, QString::fromLatin1(c)).toDouble();
+    };
     for (size_t r = 0; r < rows.rows.size(); ++r) {
         t.before += v(r, "EJUN_MISU_PAY");
         t.sales += v(r, "TOP_PANMAE_PAY");
@@ -250,23 +254,31 @@ double balanceBefore(db::Connection& conn, const TotalsFilter& filter, const QVa
 }
 
 const QStringList& ledgerColumns() {
-    static const QStringList c{
-        QStringLiteral("T_Count"),      QStringLiteral("S_Count"),
-        QStringLiteral("TOP_Date"),     QStringLiteral("TOP_GuBun"),
-        QStringLiteral("TOP_Go_Name"),  QStringLiteral("S_JP"),
-        QStringLiteral("S_GG"),         QStringLiteral("SuRang"),
-        QStringLiteral("DanGa"),        QStringLiteral("Hap"),
-        QStringLiteral("Top_Gong"),     QStringLiteral("Top_Vat"),
-        QStringLiteral("Top_Hap"),      QStringLiteral("Top_SuGumPay"),
-        QStringLiteral("Top_MAEIB_MISU_PAY"), QStringLiteral("Top_DC_PAY"),
-        QStringLiteral("Top_DC_PAY_2"), QStringLiteral("Top_Nu_Pay"),
-        QStringLiteral("Top_JUPU_GUBUN"), QStringLiteral("Top_NO")};
+    static const QStringList c{QStringLiteral("T_Count"),
+                               QStringLiteral("S_Count"),
+                               QStringLiteral("TOP_Date"),
+                               QStringLiteral("TOP_GuBun"),
+                               QStringLiteral("TOP_Go_Name"),
+                               QStringLiteral("S_JP"),
+                               QStringLiteral("S_GG"),
+                               QStringLiteral("SuRang"),
+                               QStringLiteral("DanGa"),
+                               QStringLiteral("Hap"),
+                               QStringLiteral("Top_Gong"),
+                               QStringLiteral("Top_Vat"),
+                               QStringLiteral("Top_Hap"),
+                               QStringLiteral("Top_SuGumPay"),
+                               QStringLiteral("Top_MAEIB_MISU_PAY"),
+                               QStringLiteral("Top_DC_PAY"),
+                               QStringLiteral("Top_DC_PAY_2"),
+                               QStringLiteral("Top_Nu_Pay"),
+                               QStringLiteral("Top_JUPU_GUBUN"),
+                               QStringLiteral("Top_NO")};
     return c;
 }
 
 db::QueryResult salespersonLedger(db::Connection& conn, const TotalsFilter& filter,
-                                  const QVariant& name, double groupBalance,
-                                  db::Transaction* tr) {
+                                  const QVariant& name, double groupBalance, db::Transaction* tr) {
     db::QueryResult out;
     for (const QString& c : ledgerColumns()) out.columns.push_back(column(c));
     const QStringList& names = ledgerColumns();
@@ -296,7 +308,8 @@ db::QueryResult salespersonLedger(db::Connection& conn, const TotalsFilter& filt
     for (size_t i = 0; i < slips.rows.size(); ++i) {
         auto v = [&](const char* c) { return slips.value(i, QString::fromLatin1(c)); };
         const QString kind = v("JUNPU_GUBUN_S").toString();
-        const bool sale = kind == QStringLiteral("판 매"), purchase = kind == QStringLiteral("구 매");
+        const bool sale = kind == QStringLiteral("판 매"),
+                   purchase = kind == QStringLiteral("구 매");
         const bool collection = kind == QStringLiteral("수 금"),
                    payment = kind == QStringLiteral("지 불");
         if (!sale && !purchase && !collection && !payment) continue;
@@ -316,8 +329,8 @@ db::QueryResult salespersonLedger(db::Connection& conn, const TotalsFilter& filt
             for (size_t l : linesOf.value(v("PANMAE_TOP_COUNT").toInt())) {
                 auto lv = [&](const char* c) { return lines.value(l, QString::fromLatin1(c)); };
                 db::Row r = start();
-                r[index("S_JP")] = lv("S_JAEPUM_NAME").toString() + QLatin1Char(' ') +
-                                   lv("S_GUGAEK").toString();
+                r[index("S_JP")] =
+                    lv("S_JAEPUM_NAME").toString() + QLatin1Char(' ') + lv("S_GUGAEK").toString();
                 r[index("SuRang")] = lv("SURANG").toDouble();
                 r[index("DanGa")] = lv("DANGA").toDouble();
                 r[index("Hap")] = lv("PANMAEPAY").toDouble();

@@ -10,7 +10,7 @@
 #include "core/db/dataset.h"
 #include "core/db/rowsort.h"
 #include "core/displayformat.h"
-#include "core/money/balance.h"
+#include "core/money/shownfigures.h"
 #include "core/schema/monthsums.h"
 #include "core/slips/slips.h"
 #include "ledgers/linelists.h"
@@ -130,8 +130,8 @@ QString sum(const char* column) {
     return QStringLiteral("COALESCE(SUM(PT.%1), 0)").arg(QLatin1String(column));
 }
 
-const char* const kBaseSums[] = {"TOP_PANMAE_PAY", "IBGUM_PAY1",     "DCPAY_1", "TOP_MAEIB_PAY",
-                                 "MAEIB_MISU_PAY", "DCPAY_2",        "GITAPAY4"};
+const char* const kBaseSums[] = {"TOP_PANMAE_PAY", "IBGUM_PAY1", "DCPAY_1", "TOP_MAEIB_PAY",
+                                 "MAEIB_MISU_PAY", "DCPAY_2",    "GITAPAY4"};
 
 // An expression of SQL text that the group sums below are written in.
 struct Sql {
@@ -178,7 +178,9 @@ QString sumsList(const std::function<QString(const char*)>& base) {
     return out.join(QStringLiteral(", "));
 }
 
-QString sumsList() { return sumsList([](const char* c) { return sum(c); }); }
+QString sumsList() {
+    return sumsList([](const char* c) { return sum(c); });
+}
 
 QString fromList(const Grouping& g) {
     QString from = QStringLiteral("FROM PANMAETOP PT");
@@ -226,7 +228,7 @@ Select groupRowsSelect(db::Connection& conn, const Grouping& g, const TotalsFilt
         QStringList keys, groupBy;
         for (const GroupKey& k : g.keys) {
             keys << k.expression + QLatin1Char(' ') + k.column;
-            groupBy << k.expression;
+            if (k.grouped) groupBy << k.expression;
         }
         QStringList columns = keys;
         columns << sumsList();
@@ -252,7 +254,7 @@ Select groupRowsSelect(db::Connection& conn, const Grouping& g, const TotalsFilt
             continue;
         }
         inner << k.expression + QLatin1Char(' ') + k.column;
-        innerGroupBy << k.expression;
+        if (k.grouped) innerGroupBy << k.expression;
         outer << QStringLiteral("S.") + k.column + QLatin1Char(' ') + k.column;
         order.replace(k.expression, QStringLiteral("S.") + k.column);
     }
@@ -380,22 +382,13 @@ db::QueryResult runOrdered(db::Connection& conn, Select select, const QString& o
     return run(conn, select, tr);
 }
 
-void walkShown(db::Connection& conn, db::Transaction* tr) {
-    if (!tr) money::walkShownBalances(conn);
-}
-
-bool showsRunningBalance(const QString& columns) {
-    static const QRegularExpression balance(QStringLiteral("\\b(T28N1|TOPGITAN3)\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return balance.match(columns).hasMatch();
-}
-
 db::QueryResult groupSlips(db::Connection& conn, const Grouping& g, const QVariantList* key,
                            const TotalsFilter& f, const QString& box, const QString& columns,
                            const QString& order, db::Transaction* tr) {
-    if (showsRunningBalance(columns)) walkShown(conn, tr);
-    return runOrdered(conn, groupSlipsSelect(g, key, f, box, columns, {}), order,
-                      QStringLiteral("PANMAE_TOP_COUNT"), {}, tr);
+    return runOrdered(conn,
+                      groupSlipsSelect(g, key, f, box,
+                                       money::shownSlipColumns(columns, QStringLiteral("PT")), {}),
+                      order, QStringLiteral("PANMAE_TOP_COUNT"), {}, tr);
 }
 
 db::QueryResult slipTotals(db::Connection& conn, const Grouping& g, const QVariantList* key,

@@ -4,8 +4,9 @@
 // conditions each filter adds to a select over the slip headers (alias PT),
 // one GROUP BY that gives every member its group rows, the one rule by which
 // a group row lists its slips, the balance carried over from before the
-// period and the summary panel's twelve values. Nothing here writes but the
-// walk of what is due before a list that shows receivables (walkShown).
+// period and the summary panel's twelve values. Nothing here writes; a
+// receivable or running balance a list shows is computed by its statement
+// where the stored one lags (core/money/shownfigures.h).
 //
 //   TotalsWindow::RzBitBtn89Click (every member)  -> groupRows, carriedOver, summarize
 //   <member>::Button1Click (slips of the group)   -> groupSlips
@@ -86,6 +87,9 @@ struct GroupKey {
     QString expression;  // over PT and the grouping's tables
     QString column;      // the column name of the group row (upper case)
     Match match = Match::Equal;
+    // Grouped by: false for a key the other keys decide (a customer's
+    // receivable as shown, by the customer's key).
+    bool grouped = true;
 };
 
 struct Grouping {
@@ -141,21 +145,12 @@ QVariantList groupKey(const Grouping& grouping, const db::QueryResult& rows, siz
 Select groupSlipsSelect(const Grouping& grouping, const QVariantList* key,
                         const TotalsFilter& filter, const QString& box, const QString& columns,
                         const QString& order);
-// A list whose columns show the running balances (T28N1, TOPGITAN3) walks
-// what is due of any customer first (walkShown) when it reads outside a
-// caller's transaction; in one, the caller walks before it begins.
+// The running balances among the columns (T28N1, TOPGITAN3) as shown
+// (money::shownSlipColumns).
 db::QueryResult groupSlips(db::Connection& conn, const Grouping& grouping, const QVariantList* key,
                            const TotalsFilter& filter, const QString& box, const QString& columns,
                            const QString& order, db::Transaction* tr = nullptr);
 
-// What a list of many customers' stored receivables runs before it reads:
-// every customer with something due walked (money::walkShownBalances), unless
-// the list reads inside a caller's transaction (tr), whose caller walks
-// before it begins: the caller's rows are not a walk of its own to write,
-// and a snapshot begun before would not see it.
-void walkShown(db::Connection& conn, db::Transaction* tr = nullptr);
-// Whether a select list names a stored running balance (T28N1, TOPGITAN3).
-bool showsRunningBalance(const QString& columns);
 
 // Runs a select that has no ORDER BY yet and puts its rows in order: here,
 // when order is a list of plain ascending columns ("PT.X, PS_1.Y") that holds

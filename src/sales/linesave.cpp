@@ -468,6 +468,30 @@ std::vector<LineItem> comparedItems(SlipFamily family, const std::vector<LineIte
     return out;
 }
 
+// A figure's value as a column of it keeps it: the row's own column as
+// stored, a signed or per-kind twin by its size.
+double figureIn(SlipFamily family, LineItem item, const QString& column, const QVariant& value) {
+    const double v = value.toDouble();
+    return column.compare(itemColumn(family, item), Qt::CaseInsensitive) == 0 ? v : std::fabs(v);
+}
+
+// How far a figure the row shows may be from the stored one: an amount shows
+// whole won, the rest two decimals.
+double shownTolerance(LineItem item) { return item == LineItem::Amount ? 0.5 : 0.005; }
+
+// The figure the row showed, as a column of it keeps it: the row's own
+// column where the row showed that, else the first twin it showed (a row
+// shown after a refusal over a twin another writer set alone); nothing where
+// the row showed none of them.
+std::optional<double> columnShown(SlipFamily family, LineItem item, const LineColumn& stored,
+                                  double shown) {
+    for (const QString& column : itemColumns(family, item)) {
+        const double v = figureIn(family, item, column, stored(column));
+        if (std::fabs(v - shown) <= shownTolerance(item)) return v;
+    }
+    return std::nullopt;
+}
+
 // Read besides the items: the number that names the line, the quantity's sign.
 const char* const kNamingColumns[] = {"PANMAE_NO", "SURANG"};
 
@@ -565,6 +589,14 @@ ChangedLine changedLine(db::Connection& conn, db::Transaction& tr, const LineSav
     LineInput& line = out.line;
     line = lineAsRow(family, now);
     line.priceEnabled = save.line.priceEnabled;
+    // Every column of a figure is written from the one value the clerk saw:
+    // one the clerk left alone keeps the column of it the row showed.
+    if (out.figures())
+        for (LineItem item : {LineItem::Quantity, LineItem::Price, LineItem::Amount})
+            if (out.keeps(item))
+                if (const auto v = columnShown(family, item, now,
+                                               itemValue(save.asRead->shown, item).toDouble()))
+                    line.*rowItem(item).number = *v;
     for (LineItem item : *out.changed) copyItem(line, save.line, item);
     if (amountFollows(family) && (out.has(LineItem::Quantity) || out.has(LineItem::Price))) {
         line.amount = line.quantity * line.price;
@@ -763,6 +795,21 @@ std::vector<LineItem> refusedLineItems(SlipFamily family, const db::ColumnsAsRea
 
 std::vector<LineItem> lineItemsShownStored(SlipFamily family, const db::ColumnsAsRead& refused) {
     return comparedItems(family, refusedLineItems(family, refused));
+}
+
+std::vector<std::pair<LineItem, double>> refusedFigures(SlipFamily family,
+                                                        const db::ColumnsAsRead& refused) {
+    std::vector<std::pair<LineItem, double>> out;
+    for (LineItem item : {LineItem::Quantity, LineItem::Price, LineItem::Amount})
+        for (const QString& column : itemColumns(family, item)) {
+            const auto it = std::find_if(refused.begin(), refused.end(), [&](const auto& c) {
+                return c.first.compare(column, Qt::CaseInsensitive) == 0;
+            });
+            if (it == refused.end()) continue;
+            out.emplace_back(item, figureIn(family, item, column, it->second));
+            break;
+        }
+    return out;
 }
 
 QString creditLimitWarning(double receivable, double limit, double amount) {

@@ -143,6 +143,12 @@ std::vector<LineItem> refusedLineItems(SlipFamily family, const db::ColumnsAsRea
 // where one of them is a figure (quantity, price, amount, kind), every
 // figure, so that the row never shows an amount of parts stored apart.
 std::vector<LineItem> lineItemsShownStored(SlipFamily family, const db::ColumnsAsRead& refused);
+// The figures that refusal names, each as the row shows it from the column
+// it names (the row's own column first, else the first twin: a writer that
+// set SURANG alone is shown by its SURANG). The row shows these, and a
+// change then writes every column of a figure the clerk left alone from it.
+std::vector<std::pair<LineItem, double>> refusedFigures(SlipFamily family,
+                                                        const db::ColumnsAsRead& refused);
 
 struct LineSave {
     SlipFamily family = SlipFamily::Sale;

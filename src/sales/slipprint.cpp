@@ -17,7 +17,8 @@ namespace {
 
 QVariantMap rowMap(const db::QueryResult& r, size_t row) {
     QVariantMap m;
-    for (size_t c = 0; c < r.columns.size(); ++c) m.insert(r.columns[c].name.toUpper(), r.rows[row][c]);
+    for (size_t c = 0; c < r.columns.size(); ++c)
+        m.insert(r.columns[c].name.toUpper(), r.rows[row][c]);
     return m;
 }
 
@@ -70,25 +71,25 @@ void writeHeader(Writer& w, const SlipPrintData& s, Family family, int page, qin
     if (family == Family::HalfPage) {
         if (datePrinted) {
             w.set("PANMAEDATE", QDate::fromString(date, Qt::ISODate));
-            w.set("Date_HANGUL", y + QStringLiteral("년 ") + m + QStringLiteral("월 ") + d +
-                                     QStringLiteral("일"));
+            w.set("Date_HANGUL",
+                  y + QStringLiteral("년 ") + m + QStringLiteral("월 ") + d + QStringLiteral("일"));
         }
     } else if (datePrinted) {
         w.set("PANMAEDATE", QDate::fromString(date, Qt::ISODate));
-        w.set("Date_HANGUL", y + QStringLiteral(" 년 ") + m + QStringLiteral(" 월 ") + d +
-                                 QStringLiteral(" 일"));
+        w.set("Date_HANGUL",
+              y + QStringLiteral(" 년 ") + m + QStringLiteral(" 월 ") + d + QStringLiteral(" 일"));
     } else {
-        w.set("Date_HANGUL", y + QStringLiteral(" 년 ") + m + QStringLiteral(" 월 ") +
-                                 QStringLiteral("   일"));
+        w.set("Date_HANGUL",
+              y + QStringLiteral(" 년 ") + m + QStringLiteral(" 월 ") + QStringLiteral("   일"));
     }
 
     w.set("GUBUN_NAME", text(h, "JUNPU_GUBUN_S"));
-    for (const char* f : {"PANMAE_TOP_JUNPU_NAME", "PANMAENAME", "GITANAME2", "GITANAME1",
-                          "LOGIN_NAME"})
+    for (const char* f :
+         {"PANMAE_TOP_JUNPU_NAME", "PANMAENAME", "GITANAME2", "GITANAME1", "LOGIN_NAME"})
         w.set(f, text(h, f));
-    for (const char* f : {"PANMAEPAY", "IBGUM_PAY1", "MAEIB_MISU_PAY", "DCPAY", "IBGUMPAY",
-                          "MISUPAY", "TOPGITAN2", "TOPGITAN1", "NMONEY", "NCACHE", "BANGK",
-                          "GITAPAY4"})
+    for (const char* f :
+         {"PANMAEPAY", "IBGUM_PAY1", "MAEIB_MISU_PAY", "DCPAY", "IBGUMPAY", "MISUPAY", "TOPGITAN2",
+          "TOPGITAN1", "NMONEY", "NCACHE", "BANGK", "GITAPAY4"})
         w.set(f, h.value(QString::fromLatin1(f)));
     if (ticked(c, "MISU_PRINT")) {
         w.set("TOPGITAN3", h.value(QStringLiteral("TOPGITAN3")));
@@ -137,13 +138,13 @@ void writeLine(Writer& w, const SlipPrintData& s, const QVariantMap& l, Family f
     const QString colour = text(l, "S_COLOR");
     const QString gap = family == Family::Receipt ? QStringLiteral("     ") : QStringLiteral(" ");
     w.set("PANMAE_NO", l.value(QStringLiteral("PANMAE_NO")));
-    if (family == Family::HalfPage)
-        w.set("PANMAE_NO_S", plainNumber(number(l, "PANMAE_NO")));
+    if (family == Family::HalfPage) w.set("PANMAE_NO_S", plainNumber(number(l, "PANMAE_NO")));
     w.set("JAEPUMNAME", name);
     const bool dotSpec = family == Family::HalfPage && spec == QLatin1String(".");
     if (!dotSpec && (listStyle || !(family == Family::HalfPage && elevenRows)))
         w.set("GUGAEK", spec);
-    for (const char* f : {"SURANG", "DANGA", "PANMAEPAY"}) w.set(f, l.value(QString::fromLatin1(f)));
+    for (const char* f : {"SURANG", "DANGA", "PANMAEPAY"})
+        w.set(f, l.value(QString::fromLatin1(f)));
     if (family != Family::Receipt)
         w.set("PANMAE_SURANG_2", l.value(QStringLiteral("PANMAE_SURANG_2")));
     w.set("DANWI", text(l, "S_DANWI"));
@@ -227,24 +228,20 @@ QString PrintRowWriter::cut(const QString& s, int size) {
     return s;
 }
 
-std::optional<SlipPrintData> loadSlipPrintData(db::Connection& conn, int slipKey,
-                                              LineOrder order) {
-    const QString header = QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?");
-    db::QueryResult h = conn.select(header, {slipKey});
+std::optional<SlipPrintData> loadSlipPrintData(db::Connection& conn, int slipKey, LineOrder order) {
+    // The running balances and the receivable as their statements show them.
+    const db::QueryResult h =
+        conn.select(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
+                        .arg(db::allColumnsShown(conn, QStringLiteral("PANMAETOP"),
+                                                 QStringLiteral("PANMAETOP"))),
+                    {slipKey});
     if (h.rows.empty()) return std::nullopt;
-    // The print shows the running balances: what is due of the customer is
-    // walked first, and the header read again when that wrote.
-    const int customer = h.indexOf(QStringLiteral("GOGAEKCOUNT"));
-    if (customer >= 0 && h.rows[0][size_t(customer)].toInt() > 0 &&
-        money::walkShownBalance(conn, h.rows[0][size_t(customer)].toInt())) {
-        h = conn.select(header, {slipKey});
-        if (h.rows.empty()) return std::nullopt;
-    }
     SlipPrintData s;
     s.header = rowMap(h, 0);
-    const db::QueryResult c =
-        conn.select(QStringLiteral("SELECT * FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-                    {s.header.value(QStringLiteral("GOGAEKCOUNT"))});
+    const db::QueryResult c = conn.select(
+        QStringLiteral("SELECT %1 FROM GOGAEK WHERE GOGAEKCOUNT = ?")
+            .arg(db::allColumnsShown(conn, QStringLiteral("GOGAEK"), QStringLiteral("GOGAEK"))),
+        {s.header.value(QStringLiteral("GOGAEKCOUNT"))});
     if (!c.rows.empty()) s.customer = rowMap(c, 0);
     const db::QueryResult l = conn.select(
         QStringLiteral("SELECT * FROM PANMAE WHERE PANMAE_TOP_COUNT = ? ORDER BY PANMAE_NO, "
@@ -262,8 +259,8 @@ int halfPageRows(settings::StatementPaper paper) {
                : 13;
 }
 
-void fillHalfPage(const SlipPrintData& s, int rowsPerPage, db::Dataset& titles,
-                  db::Dataset& lines, HalfPageStyle style) {
+void fillHalfPage(const SlipPrintData& s, int rowsPerPage, db::Dataset& titles, db::Dataset& lines,
+                  HalfPageStyle style) {
     const bool eleven = rowsPerPage == 11;
     const bool list = style == HalfPageStyle::SlipList;
     const QString memo = text(s.header, "GITANAME2");
@@ -369,7 +366,10 @@ PrintPlan planSlipPrint(const PrintRequest& r) {
         if (kind == 3) plan.fills.push_back(Fill::ReceiptOnly);
     }
 
-    const int column = r.paper == P::OldForm ? 0 : r.paper == P::NewForm ? 2 : r.paper == P::NewPlain ? 3 : 1;
+    const int column = r.paper == P::OldForm    ? 0
+                       : r.paper == P::NewForm  ? 2
+                       : r.paper == P::NewPlain ? 3
+                                                : 1;
     static const char* const base[5][4] = {
         {"R_거래명세21_1", "Vimbo_명세21_2", "K_GR_A12_BIGO_111a", "K_GR_A12_BIGO_222a"},
         {"K_PM_A4_Hap_2", "K_PM_A4_Hap_2", "K_GR_A4_BiGo_222", "K_GR_A4_BiGo_222"},
@@ -383,8 +383,8 @@ PrintPlan planSlipPrint(const PrintRequest& r) {
 
     if (r.design) {
         if (kind == 0 && r.materialNumbers)
-            plan.templateName = formPaper ? QStringLiteral("K_명세21_1_자재2")
-                                          : QStringLiteral("K_명세21_2_자재2");
+            plan.templateName =
+                formPaper ? QStringLiteral("K_명세21_1_자재2") : QStringLiteral("K_명세21_2_자재2");
         if (kind == 1 && r.materialNumbers) plan.templateName = QStringLiteral("K_PM_A2_SR_HAP");
         plan.path = PrintPath::Designer;
         return plan;

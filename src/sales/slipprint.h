@@ -31,8 +31,8 @@ struct SlipPrintData {
 
 // Lines by PANMAE_NO, and of one number the older key first, or the newer.
 enum class LineOrder { ByNumber, NewestFirstInANumber };
-// Nothing when the header is not there. What is due of the slip's customer
-// is walked first (money::walkShownBalance): the print shows its receivable.
+// Nothing when the header is not there. The running balances and the
+// receivable as their statements show them.
 std::optional<SlipPrintData> loadSlipPrintData(db::Connection& conn, int slipKey,
                                               LineOrder order = LineOrder::ByNumber);
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/money/duewriter.h"
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
 #include "core/db/txrunner.h"
@@ -26,9 +27,28 @@ QDateTime dayStart(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
 double num(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toDouble() : 0.0; }
 
+// What records the card payments an invoice took off (core/slips/cardsoff.h)
+// goes with the headers matching where (over PANMAETOP as T, parameters p):
+// the record of each invoice that goes, and each slip that goes, as the bulk
+// delete drops them with its invoices. Before the headers go.
+void deleteCardRecords(db::Connection& conn, db::Transaction& tr, const QString& where,
+                       const db::Params& p) {
+    conn.execute(QStringLiteral("DELETE FROM TOP_SG_CARD_SLIP C WHERE EXISTS (SELECT 1 FROM "
+                                "PANMAETOP T WHERE T.PANMAE_TOP_COUNT = C.SG_INVOICE AND %1) OR "
+                                "EXISTS (SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = "
+                                "C.SG_SLIP AND %1)")
+                     .arg(where),
+                 p + p, &tr);
+    conn.execute(QStringLiteral("DELETE FROM TOP_SG_CARDS_OFF C WHERE EXISTS (SELECT 1 FROM "
+                                "PANMAETOP T WHERE T.PANMAE_TOP_COUNT = C.SG_INVOICE AND %1)")
+                     .arg(where),
+                 p, &tr);
+}
+
 // Item 1 keeps customer 0 "<<재고관리>>": stock corrections, moves and
 // production post against it.
 void deleteEverything(db::Connection& conn, db::Transaction& tr, ResetResult& r) {
+    deleteCardRecords(conn, tr, QStringLiteral("1 = 1"), {});
     r.deletedCustomers = conn.execute(
         QStringLiteral("DELETE FROM GOGAEK WHERE GOGAEKCOUNT IS DISTINCT FROM 0"), {}, &tr);
     r.deletedHeaders = conn.execute(QStringLiteral("DELETE FROM PANMAETOP"), {}, &tr);
@@ -117,6 +137,7 @@ void carryReceivables(db::Connection& conn, db::Transaction& tr, const QDate& cu
 // Headers matching where (over PANMAETOP, parameters p) go with their lines.
 void deleteSlips(db::Connection& conn, db::Transaction& tr, const QString& where,
                  const db::Params& p, ResetResult& r) {
+    deleteCardRecords(conn, tr, where, p);
     r.deletedLines += conn.execute(
         QStringLiteral("DELETE FROM PANMAE L WHERE EXISTS (SELECT 1 FROM PANMAETOP T WHERE "
                        "T.PANMAE_TOP_COUNT = L.PANMAE_TOP_COUNT AND %1)")
@@ -198,6 +219,8 @@ ResetRefusal checkAdministratorPassword(db::Connection& conn, int idCount, const
 
 ResetResult resetData(db::Connection& conn, ResetItem item, const QDate& cutOff,
                       bool keepReceivables) {
+    // The program's writer of what is due stands aside until the reset ends.
+    const money::DueWriterPause writerAside;
     // The oldest slips go first, each of which would correct every later
     // month's sums: the totals' month sums are made again at the end, with
     // the tables they are made from held, so another PC's save waits.

@@ -23,11 +23,12 @@
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
-#include "core/money/shownwalks.h"
+#include "core/money/shownfigures.h"
 #include "core/newrowdefaults.h"
 #include "core/numbers.h"
 #include "core/session.h"
 #include "core/slips/invoiceguard.h"
+#include "core/slips/period.h"
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
@@ -107,10 +108,11 @@ QString modeCondition(int mode, MarkRule rule, db::Params& params) {
 
 int effectiveMode(int mode) { return mode >= 0 && mode <= 4 ? mode : 0; }
 
-// Slips dated on either end belong to the period.
+// Slips of any time of either end's day belong to the period.
 QString periodCondition(const BatchRequest& q, db::Params& params) {
-    params << q.from.addDays(-1) << q.to.addDays(1);
-    return QStringLiteral("((PT.PANMAEDATE > ?) AND (PT.PANMAEDATE < ?))");
+    params << q.from << q.to;
+    return slips::periodDaysSql(QStringLiteral("PT.PANMAEDATE"), QStringLiteral("?"),
+                                QStringLiteral("?"));
 }
 
 // The slips' group: the customer, or the head office for the electronic batch.
@@ -235,11 +237,14 @@ std::vector<ListCustomer> listCustomers(db::Connection& conn, db::Transaction& t
         filter += QStringLiteral(" AND (GG.GOGUBUN_S = ?)");
         filterParams << q.category;
     }
-    const QString select = QStringLiteral(
-        "SELECT GG.GOGAEKCOUNT, GG.GOGAEKNAME, GG.GOGUBUN_S, GG.TEL1, GG.TOTALMISUPAY, "
-        "GG.TEL2_NO, GG.SAUPNO, GG.SAUPNAME, GG.UPTAE, GG.JONGMUK, GG.ADDR1, GG.ADDR2, GG.GITA1, "
-        "GG.GO_JUMIN_NO, GG.NAME2, GG.DAMDANGNAME_S, GG.GG_SG_M_GOGAEKCOUNT, GG.GG_SG_GG_N, "
-        "GG.SAEGUM_BU_NO FROM GOGAEK GG WHERE ");
+    const QString select =
+        QStringLiteral("SELECT GG.GOGAEKCOUNT, GG.GOGAEKNAME, GG.GOGUBUN_S, GG.TEL1, %1, ")
+            .arg(money::receivableSql(QStringLiteral("GG.GOGAEKCOUNT"))) +
+        QStringLiteral(
+            "GG.TEL2_NO, GG.SAUPNO, GG.SAUPNAME, GG.UPTAE, GG.JONGMUK, GG.ADDR1, GG.ADDR2, "
+            "GG.GITA1, "
+            "GG.GO_JUMIN_NO, GG.NAME2, GG.DAMDANGNAME_S, GG.GG_SG_M_GOGAEKCOUNT, GG.GG_SG_GG_N, "
+            "GG.SAEGUM_BU_NO FROM GOGAEK GG WHERE ");
     std::vector<ListCustomer> out;
     auto add = [&](const db::RawRow& r) {
         ListCustomer c;
@@ -254,8 +259,7 @@ std::vector<ListCustomer> listCustomers(db::Connection& conn, db::Transaction& t
         for (size_t i = 0; i < std::size(columns); ++i) *texts[i] = decoded(textOf(r, columns[i]));
         b.name = decoded(c.name);
         b.category = decoded(c.category);
-        // Undecoded rows pass what a held customer's walk shows.
-        b.receivable = money::shownTotal(conn, b.customerKey, r.number(4));
+        b.receivable = r.number(4);
         b.branchNo = decoded(textOf(r, 18));
         c.level = int(r.integer(17));
         out.push_back(std::move(c));
@@ -361,9 +365,7 @@ void setRowAmounts(BatchRow& row, const BatchRequest& q, const QVariant& total,
 
 BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
     const int mode = effectiveMode(q.mode);
-    // The rows show each customer's receivable: what is due is walked before
-    // the snapshot begins.
-    money::walkShownBalances(conn);
+    // The rows show each customer's receivable as computed in the snapshot.
     db::TxOptions options;
     options.readOnly = true;
     options.snapshot = true;

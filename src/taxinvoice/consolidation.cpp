@@ -8,6 +8,7 @@
 #include "core/money/rounding.h"
 #include "core/recorddates.h"
 #include "core/slips/cardsoff.h"
+#include "core/slips/period.h"
 #include "core/slips/slipplans.h"
 #include "taxinvoice/coveredslips.h"
 #include "taxinvoice/invoiceamounts.h"
@@ -85,14 +86,15 @@ SummedSlip summedOf(const QVariant& key, const QVariant& supply, const QVariant&
 // collections, or the sales of the customer as a head office (its branches'
 // with its own) of the mode's VAT modes; both ends of the period included.
 QString conditions(const ConsolidationRequest& q, db::Params& params) {
-    params << q.customerKey << q.from.addDays(-1) << q.to.addDays(1);
+    params << q.customerKey << q.from << q.to;
+    const QString days = slips::periodDaysSql(QStringLiteral("T.PANMAEDATE"), QStringLiteral("?"),
+                                              QStringLiteral("?"));
     if (q.mode == ConsolidationMode::Collections)
-        return QStringLiteral(
-            "WHERE (T.GOGAEKCOUNT = ?) AND ((T.PANMAEDATE > ?) AND (T.PANMAEDATE < ?)) AND "
-            "(T.JUNPU_GUBUN = 3) ");
-    QString where = QStringLiteral(
-        "WHERE (T.TOP_GG_SG_M_GOGAEKCOUNT = ?) AND ((T.PANMAEDATE > ?) AND (T.PANMAEDATE < ?)) "
-        "AND (T.JUNPU_GUBUN = 5) ");
+        return QStringLiteral("WHERE (T.GOGAEKCOUNT = ?) AND %1 AND (T.JUNPU_GUBUN = 3) ")
+            .arg(days);
+    QString where =
+        QStringLiteral("WHERE (T.TOP_GG_SG_M_GOGAEKCOUNT = ?) AND %1 AND (T.JUNPU_GUBUN = 5) ")
+            .arg(days);
     if (q.mode == ConsolidationMode::TaxedSales) {
         where += QStringLiteral("AND (T.TOPGITAS3 <> ?) ");
         params << kExempt;
@@ -286,22 +288,24 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
 
 SelectText consolidationSelect(const ConsolidationRequest& q) {
     SelectText t;
+    // The period's first and last day; every time of those days is in it.
     t.params = {{QStringLiteral("A_GoGaekCount"), q.customerKey},
-                {QStringLiteral("GDate1"), q.from.addDays(-1)},
-                {QStringLiteral("GDate2"), q.to.addDays(1)}};
+                {QStringLiteral("GDate1"), q.from},
+                {QStringLiteral("GDate2"), q.to}};
+    const QString days = slips::periodDaysSql(QStringLiteral("PANMAEDATE"),
+                                              QStringLiteral(":GDate1"), QStringLiteral(":GDate2"));
     if (q.mode == ConsolidationMode::Collections) {
         t.sql = QStringLiteral(
                     "SELECT PANMAE_TOP_COUNT, IBGUM_PAY1 FROM PANMAETOP WHERE (GOGAEKCOUNT = "
-                    ":A_GoGaekCount) "
-                    "AND ((PANMAEDATE > :GDate1) AND (PANMAEDATE < :GDate2)) AND (JUNPU_GUBUN = 3) "
-                    "AND (SAEGUM_PRINT = '0')") +
+                    ":A_GoGaekCount) AND %1 AND (JUNPU_GUBUN = 3) AND (SAEGUM_PRINT = '0')")
+                    .arg(days) +
                 customerPlan() + QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
         return t;
     }
     t.sql = QStringLiteral(
-        "SELECT * FROM PANMAETOP WHERE (TOP_GG_SG_M_GOGAEKCOUNT = :A_GoGaekCount) "
-        "AND ((PANMAEDATE > :GDate1) AND (PANMAEDATE < :GDate2)) AND (JUNPU_GUBUN = 5) "
-        "AND (SAEGUM_PRINT = '0') ");
+                "SELECT * FROM PANMAETOP WHERE (TOP_GG_SG_M_GOGAEKCOUNT = :A_GoGaekCount) AND %1 "
+                "AND (JUNPU_GUBUN = 5) AND (SAEGUM_PRINT = '0') ")
+                .arg(days);
     if (q.mode == ConsolidationMode::TaxedSales)
         t.sql += QStringLiteral("AND (TOPGITAS3 <> :A_SAEGUM) ");
     else if (q.mode != ConsolidationMode::Sales)

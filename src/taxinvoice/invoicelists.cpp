@@ -16,6 +16,7 @@
 #include "core/slips/cardsoff.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/invoicemarks.h"
+#include "core/slips/period.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
 #include "taxinvoice/electronicinvoice.h"
@@ -79,16 +80,18 @@ QString stripCount(int count) {
 
 namespace {
 
-// Dates of a period: the day before the start and the day after the end.
+// The days of a period, either end open: every time of its first and last day.
 void period(QString& sql, db::Params& p, const QDate& from, const QDate& to,
             const char* column = "PT.PANMAEDATE") {
     if (from.isValid()) {
-        sql += QStringLiteral(" AND (%1 > ?)").arg(QLatin1String(column));
-        p << from.addDays(-1);
+        sql += QStringLiteral(" AND (%1)")
+                   .arg(slips::periodStartSql(QLatin1String(column), QStringLiteral("?")));
+        p << from;
     }
     if (to.isValid()) {
-        sql += QStringLiteral(" AND (%1 < ?)").arg(QLatin1String(column));
-        p << to.addDays(1);
+        sql += QStringLiteral(" AND (%1)")
+                   .arg(slips::periodEndSql(QLatin1String(column), QStringLiteral("?")));
+        p << to;
     }
 }
 
@@ -401,14 +404,15 @@ std::optional<HalfYearSummary> halfYearSummary(db::Connection& conn, const QDate
     const db::QueryResult q = conn.select(
         QStringLiteral("SELECT PT.GOGAEKCOUNT, SUM(PT.TOPGITAN2), COUNT(PT.GOGAEKCOUNT), "
                        "SUM(PT.TOPGITAN1), SUM(PT.PANMAEPAY), GG.SAUPNO, GG.GOGAEKNAME FROM "
-                       "PANMAETOP PT, GOGAEK GG WHERE %1 AND %3 AND "
-                       "(PT.PANMAEDATE > ?) AND (PT.PANMAEDATE < ?) AND (PT.SAEGUM_CODE_GUBUN = ?) "
-                       "AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) GROUP BY PT.GOGAEKCOUNT, GG.SAUPNO, "
-                       "GG.GOGAEKNAME ORDER BY %2")
+                       "PANMAETOP PT, GOGAEK GG WHERE %1 AND %3 AND %4 AND "
+                       "(PT.SAEGUM_CODE_GUBUN = ?) AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) GROUP "
+                       "BY PT.GOGAEKCOUNT, GG.SAUPNO, GG.GOGAEKNAME ORDER BY %2")
             .arg(kNoSerial,
                  byNumber ? QStringLiteral("GG.SAUPNO") : QStringLiteral("GG.GOGAEKNAME"),
-                 listedInvoiceSql(QStringLiteral("PT"))),
-        {from.addDays(-1), to.addDays(1), purchases ? 17 : 16});
+                 listedInvoiceSql(QStringLiteral("PT")),
+                 slips::periodDaysSql(QStringLiteral("PT.PANMAEDATE"), QStringLiteral("?"),
+                                      QStringLiteral("?"))),
+        {from, to, purchases ? 17 : 16});
     if (q.rows.empty()) return std::nullopt;
 
     // Card payments of the period per customer, as every card-excluded sum reads them.

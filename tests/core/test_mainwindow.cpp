@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include "core/mainform/mainform.h"
 #include "core/mainform/messageform.h"
 #include "core/mainform/waitforms.h"
+#include "core/money/balance.h"
+#include "core/money/duewriter.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/ui/windowregistry.h"
@@ -529,4 +532,37 @@ TEST(MainWindow, AllCustomersBalanceRunEndsWithEveryCustomerListed) {
         0.0);
     EXPECT_GE(go.rowCount(), 3);  // "전체보기" ran
     mf.SubForm_Close_Button1Click();
+}
+
+// The program's writer of what is due tells its backlog in the status bar
+// as the program connects it: the customers left, then nothing once none is.
+TEST(MainWindow, TheStatusBarShowsTheBacklogOfWhatIsDue) {
+    ensureApp();
+    test::TestDb t;
+    TMain_Form mf;
+    signIn(mf, t.conn());
+    for (int c = 1; c <= 3; ++c) {
+        t.conn().execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, ?)"),
+                         {c, QStringLiteral("상회%1").arg(c)});
+        t.conn().execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                        "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, MISUPAY) VALUES "
+                                        "(?, ?, 5, '판 매', '2024-05-20', 1000)"),
+                         {100 + c, c});
+    }
+    EXPECT_TRUE(mf.dueBacklogText().isEmpty());
+    money::DueWriter::start(t.conn().options());
+    QStringList shown;
+    QObject::connect(money::DueWriter::running(), &money::DueWriter::backlog, &mf,
+                     &TMain_Form::showDueBacklog);
+    QObject::connect(money::DueWriter::running(), &money::DueWriter::backlog, &mf,
+                     [&] { shown << mf.dueBacklogText(); });
+    QElapsedTimer waited;
+    waited.start();
+    while ((shown.isEmpty() || !shown.last().isEmpty()) && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    money::DueWriter::stop();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QStringLiteral("미수금 정리중: 3곳"));
+    EXPECT_TRUE(shown.last().isEmpty());
+    EXPECT_TRUE(money::customersDue(t.conn()).empty());
 }

@@ -3,9 +3,12 @@
 // all-customers run.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/dm1.h"
 #include "core/inifile.h"
 #include "core/money/balance.h"
+#include "core/money/shownfigures.h"
 #include "core/programfolder.h"
 #include "core/slips/headersave.h"
 #include "sales/linesave.h"
@@ -59,8 +62,10 @@ void addSlips(test::MoneyRows& db, int customer, const std::vector<SlipSpec>& sl
 
 }  // namespace
 
-TEST(MoneyBalance, WalkCases) {
-    const std::vector<WalkCase> cases = {
+namespace {
+
+const std::vector<WalkCase>& walkCases() {
+    static const std::vector<WalkCase> cases = {
         {"sale, collection, memo",
          BalanceWalk::Standard,
          {{1, 5, "판 매", 1, 10000.0},
@@ -120,6 +125,13 @@ TEST(MoneyBalance, WalkCases) {
         {"standard walk ignores the opening receivable", BalanceWalk::Standard, {}, {}, 0, 50000},
         {"no slips", BalanceWalk::Hosted, {}, {}, 0},
     };
+    return cases;
+}
+
+}  // namespace
+
+TEST(MoneyBalance, WalkCases) {
+    const std::vector<WalkCase>& cases = walkCases();
     test::TestDb t;
     test::MoneyRows db(t);
     int customer = 10;
@@ -142,6 +154,50 @@ TEST(MoneyBalance, WalkCases) {
         // Nothing changed since: only the customer row is written.
         EXPECT_EQ(walkCustomerBalance(db.conn(), customer, c.walk).slipsWritten, 0) << c.what;
     }
+}
+
+// What a statement shows of a customer's slips before they are walked is
+// what the walk then writes, to the won, for every case of the walk: the
+// customer's total, and each slip's balances by the statement over many
+// customers' slips and by the customer's own slip list.
+TEST(MoneyBalance, TheFiguresShownBeforeAWalkAreTheWalksFigures) {
+    test::TestDb t;
+    test::MoneyRows db(t);
+    int customer = 10;
+    for (const WalkCase& c : walkCases()) {
+        ++customer;
+        if (c.walk == BalanceWalk::Repair || c.slips.empty()) continue;
+        SCOPED_TRACE(c.what);
+        session().mode = c.walk == BalanceWalk::Hosted ? QStringLiteral("서버 제품")
+                                                       : QStringLiteral("단일 제품");
+        db.customer(customer, QStringLiteral("거래처%1").arg(customer),
+                    {{"GICHO_TOP_PAY", c.opening}, {"TOTALMISUPAY", 12345.0}});
+        std::vector<SlipSpec> slips = c.slips;
+        for (SlipSpec& s : slips) s.key += customer * 100;
+        addSlips(db, customer, slips);
+        ASSERT_TRUE(balanceDue(db.conn(), customer));
+        EXPECT_DOUBLE_EQ(shownReceivable(db.conn(), customer), c.total);
+        // The customer's own slip list, every slip from the first.
+        const CustomerSlipsSql list =
+            customerSlipsSql(db.conn(), QStringLiteral("T"), QStringLiteral("?"));
+        const db::QueryResult listed =
+            db.conn().select(QStringLiteral("SELECT T.PANMAE_TOP_COUNT, %1, %2 FROM %3")
+                                 .arg(list.column(QStringLiteral("TOPGITAN3")),
+                                      list.column(QStringLiteral("T28N1")), list.from),
+                             {customer, customer, customer});
+        std::map<int, std::pair<QString, QString>> byList;
+        for (const db::Row& r : listed.rows) byList[r[0].toInt()] = {shown(r[1]), shown(r[2])};
+        for (const Expect& e : c.expect) {
+            const int key = e.key + customer * 100;
+            SCOPED_TRACE(e.key);
+            EXPECT_EQ(shown(shownSlipFigure(db.conn(), key, SlipFigure::Before)), shown(e.before));
+            EXPECT_EQ(shown(shownSlipFigure(db.conn(), key, SlipFigure::After)), shown(e.after));
+            EXPECT_EQ(byList[key], std::make_pair(shown(e.before), shown(e.after)));
+        }
+        const BalanceResult r = walkCustomerBalance(db.conn(), customer, c.walk);
+        EXPECT_DOUBLE_EQ(r.total, c.total);
+    }
+    session().mode = QStringLiteral("단일 제품");
 }
 
 // One customer with a slip of every kind, walked three ways, with the values

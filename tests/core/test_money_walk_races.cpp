@@ -494,66 +494,95 @@ TEST(WalkRaces, ARandomRunOfWritersDuringWalksLeavesTheWholeWalksFigures) {
     }
 }
 
-// Two PCs open their customer lists at the same instant and a quarter second
-// apart while a third holds one customer's save open with a new sale in it:
-// both lists' walks of every due customer finish without a failure, neither
-// waiting for the held customer, which the next walk after that save's
-// commit writes; then nothing stays due, and every balance is the whole
-// walk's.
-TEST(WalkRaces, TwoPcsWalkingEveryDueCustomerAtOnceLeaveTheWholeWalks) {
-    for (const int apartMs : {0, 250}) {
-        SCOPED_TRACE(apartMs);
-        test::TestDb t;
-        test::MoneyRows db(t);
-        const std::vector<int> customers{1, 2, 3, 4, 5, 6};
-        db.beginBatch();
-        for (int c : customers) {
-            db.customer(c, QStringLiteral("상회%1").arg(c));
-            for (int i = 1; i <= 4; ++i)
-                db.slip(c * 100 + i, c, i == 3 ? 3 : 5,
-                        i == 3 ? QStringLiteral("수 금") : QStringLiteral("판 매"),
-                        QDate(2024, 1, i * c), {{"MISUPAY", i == 3 ? -700.0 : 1000.0 * i + c}});
-        }
-        db.commitBatch();
-        ASSERT_EQ(customersDue(db.conn()), customers);
+// Two PCs' writers of what is due take the same backlog from keys of their
+// own while a third PC holds one customer's save open with a new sale in it:
+// neither waits for the held customer, which one of them writes after that
+// save's commit; each customer is written once between them (the other finds
+// nothing due), nothing stays due, and every balance is the whole walk's.
+TEST(WalkRaces, TwoPcsWritersDivideABacklogAndWriteEachCustomerOnce) {
+    test::TestDb t;
+    test::MoneyRows db(t);
+    std::vector<int> customers;
+    db.beginBatch();
+    for (int c = 1; c <= 40; ++c) {
+        customers.push_back(c);
+        db.customer(c, QStringLiteral("상회%1").arg(c));
+        for (int i = 1; i <= 4; ++i)
+            db.slip(c * 100 + i, c, i == 3 ? 3 : 5,
+                    i == 3 ? QStringLiteral("수 금") : QStringLiteral("판 매"),
+                    QDate(2024, 1, i + c % 20), {{"MISUPAY", i == 3 ? -700.0 : 1000.0 * i + c}});
+    }
+    db.commitBatch();
+    ASSERT_EQ(customersDue(db.conn()), customers);
 
-        std::unique_ptr<db::Connection> holder = t.secondConnection();
-        auto held = holder->begin();
-        ASSERT_FALSE(holder
-                         ->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE "
-                                                 "GOGAEKCOUNT = 3 WITH LOCK"),
-                                  {}, held.get())
-                         .rows.empty());
-        holder->execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                                       "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, MISUPAY) VALUES "
-                                       "(399, 3, 5, '판 매', '2024-01-02', 55)"),
-                        {}, held.get());
+    std::unique_ptr<db::Connection> holder = t.secondConnection();
+    auto held = holder->begin();
+    ASSERT_FALSE(holder
+                     ->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE "
+                                             "GOGAEKCOUNT = 3 WITH LOCK"),
+                              {}, held.get())
+                     .rows.empty());
+    holder->execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                   "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, MISUPAY) VALUES "
+                                   "(399, 3, 5, '판 매', '2024-01-02', 55)"),
+                    {}, held.get());
 
-        std::unique_ptr<db::Connection> a = t.secondConnection(), b = t.secondConnection();
-        std::atomic<int> failures{0};
-        auto walk = [&failures](db::Connection& c) {
-            try {
-                walkShownBalances(c, false);
-            } catch (const std::exception& e) {
-                ++failures;
-                ADD_FAILURE() << e.what();
+    std::unique_ptr<db::Connection> a = t.secondConnection(), b = t.secondConnection();
+    std::atomic<int> failures{0}, written{0}, held3{0};
+    // A writer's rounds, as the program's writer takes them: from its key
+    // on, round the end, resting a moment after a round that wrote nothing.
+    auto writer = [&](db::Connection& c, int start) {
+        try {
+            int from = start;
+            bool wrote = false;
+            for (int step = 0; step < 2000; ++step) {
+                const std::optional<int> next = nextCustomerDue(c, from);
+                if (!next) {
+                    if (from == 0 && !wrote && customersDue(c).empty()) return;
+                    if (!wrote) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    from = 0;
+                    wrote = false;
+                    continue;
+                }
+                switch (writeDuePiece(c, *next, kDuePieceSlips)) {
+                    case DueWrite::Written:
+                        ++written;
+                        wrote = true;
+                        from = *next + 1;
+                        break;
+                    case DueWrite::Piece:
+                        wrote = true;
+                        from = *next;
+                        break;
+                    case DueWrite::Held:
+                        if (*next == 3) ++held3;
+                        [[fallthrough]];
+                    case DueWrite::Nothing:
+                        from = *next + 1;
+                        break;
+                }
             }
-        };
-        std::thread first([&] { walk(*a); });
-        std::thread second([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(apartMs));
-            walk(*b);
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        held->commit();
-        first.join();
-        second.join();
-        EXPECT_EQ(failures.load(), 0);
-        walkShownBalances(db.conn(), false);
-        EXPECT_TRUE(customersDue(db.conn()).empty());
-        for (int c : customers) {
-            SCOPED_TRACE(testing::Message() << "customer " << c);
-            test::expectRecount(db.conn(), c, false);
+            ADD_FAILURE() << "the writer did not finish";
+        } catch (const std::exception& e) {
+            ++failures;
+            ADD_FAILURE() << e.what();
         }
+    };
+    std::thread first([&] { writer(*a, 0); });
+    std::thread second([&] { writer(*b, 21); });
+    // Everything but the held customer is written while it is held.
+    for (int i = 0; i < 6000 && customersDue(db.conn()) != std::vector<int>{3}; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(customersDue(db.conn()), std::vector<int>{3});
+    held->commit();
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GE(held3.load(), 1);
+    EXPECT_EQ(written.load(), int(customers.size()));
+    EXPECT_TRUE(customersDue(db.conn()).empty());
+    for (int c : customers) {
+        SCOPED_TRACE(testing::Message() << "customer " << c);
+        test::expectRecount(db.conn(), c, false);
     }
 }

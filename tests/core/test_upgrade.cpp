@@ -364,7 +364,11 @@ TEST(SchemaUpgrade, AFailedStatementLeavesItsStepForTheNextSignIn) {
             EXPECT_TRUE(report.failedStatement.contains(QLatin1String(k.failedFragment)))
                 << report.failedStatement.toStdString();
             ASSERT_FALSE(messages.list().isEmpty());
-            EXPECT_TRUE(messages.list().back().contains(report.failedStatement));
+            // Named by what it writes and its first line.
+            EXPECT_TRUE(messages.list().back().contains(
+                QStringLiteral("(첫 줄: ") +
+                report.failedStatement.section(QLatin1Char('\n'), 0, 0).simplified().left(60)))
+                << messages.list().back().toStdString();
             k.checkAfterFailure(*c);
             c->executeDdl("DROP TRIGGER T_TEST_REFUSE");
             c->executeDdl("DROP EXCEPTION E_TEST_REFUSED");
@@ -471,7 +475,11 @@ TEST(SchemaUpgrade, VersionStepsOnACurrentDatabaseClimbFromAnyStartingValue) {
         EXPECT_EQ(report.stepsRun, k.steps);
         const QStringList diff = differences(structureOf(t.conn()), before);
         // The saved-login table is the one addition to a fresh database.
-        EXPECT_TRUE(diff.isEmpty() || diff == QStringList({"extra table LOGIN_TOKEN"}))
+        EXPECT_TRUE(diff.isEmpty() ||
+                    diff == QStringList({"extra table LOGIN_TOKEN",
+                                         "extra relation LOGIN_TOKEN table type 0",
+                                         "extra constraint PK_LOGIN_TOKEN PRIMARY KEY "
+                                         "LOGIN_TOKEN(ID_COUNT,H_CODE)"}))
             << diff.join('\n').toStdString();
         if (k.start < 241102) {
             EXPECT_EQ(value(t.conn(), "SELECT VER_N FROM LAN_CON1").toInt(), 241102);

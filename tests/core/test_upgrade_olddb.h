@@ -319,13 +319,24 @@ inline QString freshDatabase(const QString& folder) {
 
 // ---------------------------------------------------------------- comparison
 
-// Every user table's columns and every index not behind a constraint, as text.
+// Every user object of the schema as text, each under its name: the
+// tables' columns and kinds (a global temporary table and what it keeps at
+// a commit), the constraints with their columns, the indexes not behind a
+// constraint (columns or expression, uniqueness, direction, activity), the
+// triggers (table, kind, position, activity, body), the exceptions, the
+// procedures and functions with their parameters and bodies, the sequences
+// and the views with their source.
 struct Structure {
     std::map<QString, std::map<QString, QString>> columns;  // table -> column -> description
-    std::map<QString, QString> indexes;                     // name -> "TABLE(COLUMNS)"
-    std::map<QString, QString> triggers;                    // name -> "TABLE type active body"
+    std::map<QString, QString> relations;                   // name -> kind
+    std::map<QString, QString> constraints;                 // name -> "KIND TABLE(COLUMNS) ..."
+    std::map<QString, QString> indexes;                     // name -> "TABLE(COLUMNS) ..."
+    std::map<QString, QString> triggers;                    // name -> "TABLE type position ..."
     std::map<QString, QString> exceptions;                  // name -> message
     std::map<QString, QString> procedures;                  // name -> "(PARAMETERS) body"
+    std::map<QString, QString> functions;                   // name -> "(ARGUMENTS) body"
+    std::map<QString, QString> generators;                  // name -> start and step
+    std::map<QString, QString> views;                       // name -> source
 };
 
 inline QString typeText(int type, int length, int scale, int subType, const QVariant& charset,
@@ -361,6 +372,16 @@ inline QString typeText(int type, int length, int scale, int subType, const QVar
     }
 }
 
+// The columns of an index, in their order.
+inline std::map<QString, QStringList> indexSegments(db::Connection& c) {
+    std::map<QString, QStringList> out;
+    for (const db::Row& r : c.select("SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$FIELD_NAME) FROM "
+                                     "RDB$INDEX_SEGMENTS ORDER BY 1, RDB$FIELD_POSITION")
+                                .rows)
+        out[r[0].toString()] << r[1].toString();
+    return out;
+}
+
 inline Structure structureOf(db::Connection& c) {
     Structure s;
     const db::QueryResult cols = c.select(
@@ -380,28 +401,92 @@ inline Structure structureOf(db::Connection& c) {
         if (!def.isEmpty()) d += ' ' + def;
         s.columns[r[0].toString()][r[1].toString()] = d;
     }
-    const db::QueryResult idx = c.select(
-        "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME) "
-        "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-        "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM "
-        "RDB$RELATION_CONSTRAINTS K "
-        "WHERE K.RDB$INDEX_NAME = I.RDB$INDEX_NAME) ORDER BY 1, S.RDB$FIELD_POSITION");
-    for (const db::Row& r : idx.rows) {
-        QString& d = s.indexes[r[0].toString()];
-        d = d.isEmpty() ? r[1].toString() + '(' + r[2].toString() : d + ',' + r[2].toString();
+    // What kind of relation each is; a view by its source.
+    for (const db::Row& r :
+         c.select("SELECT TRIM(RDB$RELATION_NAME), COALESCE(RDB$RELATION_TYPE, 0), "
+                  "RDB$VIEW_SOURCE, TRIM(RDB$EXTERNAL_FILE) FROM RDB$RELATIONS WHERE "
+                  "COALESCE(RDB$SYSTEM_FLAG, 0) = 0")
+             .rows) {
+        const QString name = r[0].toString();
+        switch (r[1].toInt()) {
+            case 1:
+                s.relations[name] = QStringLiteral("view");
+                s.views[name] = r[2].toString().simplified();
+                break;
+            case 2:
+                s.relations[name] = QStringLiteral("external file ") + r[3].toString();
+                break;
+            case 4:
+                s.relations[name] =
+                    QStringLiteral("global temporary table on commit preserve rows");
+                break;
+            case 5:
+                s.relations[name] = QStringLiteral("global temporary table on commit delete rows");
+                break;
+            default:
+                s.relations[name] = QStringLiteral("table type %1").arg(r[1].toInt());
+                break;
+        }
     }
-    for (auto& [name, d] : s.indexes) d += ')';
+    const std::map<QString, QStringList> segments = indexSegments(c);
+    const auto columnsOf = [&segments](const QString& index) {
+        const auto it = segments.find(index);
+        return it == segments.end() ? QString() : it->second.join(',');
+    };
+    // Keys, unique, foreign key and check constraints (NOT NULL is the
+    // column's); one the engine named (INTEG_) by what it is.
+    std::map<QString, QString> keyOf;  // constraint -> "TABLE(COLUMNS)", for a foreign key's target
+    const db::QueryResult keys = c.select(
+        "SELECT TRIM(K.RDB$CONSTRAINT_NAME), TRIM(K.RDB$CONSTRAINT_TYPE), "
+        "TRIM(K.RDB$RELATION_NAME), TRIM(K.RDB$INDEX_NAME), TRIM(F.RDB$CONST_NAME_UQ), "
+        "TRIM(F.RDB$UPDATE_RULE), TRIM(F.RDB$DELETE_RULE), (SELECT FIRST 1 T.RDB$TRIGGER_SOURCE "
+        "FROM RDB$CHECK_CONSTRAINTS C JOIN RDB$TRIGGERS T ON T.RDB$TRIGGER_NAME = "
+        "C.RDB$TRIGGER_NAME WHERE C.RDB$CONSTRAINT_NAME = K.RDB$CONSTRAINT_NAME ORDER BY "
+        "T.RDB$TRIGGER_NAME) FROM RDB$RELATION_CONSTRAINTS K JOIN RDB$RELATIONS R ON "
+        "R.RDB$RELATION_NAME = K.RDB$RELATION_NAME LEFT JOIN RDB$REF_CONSTRAINTS F ON "
+        "F.RDB$CONSTRAINT_NAME = K.RDB$CONSTRAINT_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+        "AND K.RDB$CONSTRAINT_TYPE <> 'NOT NULL'");
+    for (const db::Row& r : keys.rows)
+        keyOf[r[0].toString()] =
+            QStringLiteral("%1(%2)").arg(r[2].toString(), columnsOf(r[3].toString()));
+    for (const db::Row& r : keys.rows) {
+        const QString name = r[0].toString(), kind = r[1].toString();
+        QString d = kind + ' ' + keyOf[name];
+        if (kind == QLatin1String("FOREIGN KEY"))
+            d += QStringLiteral(" references %1 on update %2 on delete %3")
+                     .arg(keyOf[r[4].toString()], r[5].toString(), r[6].toString());
+        if (kind == QLatin1String("CHECK"))
+            d = kind + ' ' + r[2].toString() + ' ' + r[7].toString().simplified();
+        s.constraints[name.startsWith(QLatin1String("INTEG_")) ? d : name] = d;
+    }
+    const db::QueryResult idx = c.select(
+        "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), "
+        "COALESCE(I.RDB$UNIQUE_FLAG, 0), COALESCE(I.RDB$INDEX_TYPE, 0), "
+        "COALESCE(I.RDB$INDEX_INACTIVE, 0), I.RDB$EXPRESSION_SOURCE FROM RDB$INDICES I "
+        "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM "
+        "RDB$RELATION_CONSTRAINTS K WHERE K.RDB$INDEX_NAME = I.RDB$INDEX_NAME)");
+    for (const db::Row& r : idx.rows) {
+        const QString name = r[0].toString();
+        QString d = r[5].isNull() ? QStringLiteral("%1(%2)").arg(r[1].toString(), columnsOf(name))
+                                  : QStringLiteral("%1 computed by %2")
+                                        .arg(r[1].toString(), r[5].toString().simplified());
+        if (r[2].toInt()) d += QStringLiteral(" unique");
+        if (r[3].toInt() == 1) d += QStringLiteral(" descending");
+        if (r[4].toInt()) d += QStringLiteral(" inactive");
+        s.indexes[name] = d;
+    }
     const db::QueryResult trg = c.select(
         "SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, "
-        "RDB$TRIGGER_INACTIVE, RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
+        "RDB$TRIGGER_INACTIVE, RDB$TRIGGER_SOURCE, RDB$TRIGGER_SEQUENCE FROM RDB$TRIGGERS "
         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
     // The body too: a trigger left as an earlier step made it differs.
     for (const db::Row& r : trg.rows)
-        s.triggers[r[0].toString()] = QStringLiteral("%1 type %2 %3 %4")
+        s.triggers[r[0].toString()] = QStringLiteral("%1 type %2 position %5 %3 %4")
                                           .arg(r[1].toString())
                                           .arg(r[2].toInt())
                                           .arg(r[3].toInt() ? "inactive" : "active")
-                                          .arg(r[4].toString().simplified());
+                                          .arg(r[4].toString().simplified())
+                                          .arg(r[5].toInt());
     for (const db::Row& r :
          c.select("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")
@@ -425,11 +510,44 @@ inline Structure structureOf(db::Connection& c) {
                               r[8].toInt())) +
             d;
     }
+    // Functions outside packages: their body, or the library entry of an
+    // external one, after their arguments (position 0 the result).
+    for (const db::Row& r :
+         c.select("SELECT TRIM(RDB$FUNCTION_NAME), RDB$FUNCTION_SOURCE, TRIM(RDB$MODULE_NAME), "
+                  "TRIM(RDB$ENTRYPOINT) FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = "
+                  "0 AND RDB$PACKAGE_NAME IS NULL")
+             .rows)
+        s.functions[r[0].toString()] =
+            r[1].isNull() ? QStringLiteral("external %1 %2").arg(r[2].toString(), r[3].toString())
+                          : r[1].toString().simplified();
+    for (const db::Row& r :
+         c.select("SELECT TRIM(A.RDB$FUNCTION_NAME), A.RDB$ARGUMENT_POSITION, "
+                  "TRIM(A.RDB$ARGUMENT_NAME), COALESCE(F.RDB$FIELD_TYPE, A.RDB$FIELD_TYPE), "
+                  "COALESCE(F.RDB$FIELD_LENGTH, A.RDB$FIELD_LENGTH), COALESCE(F.RDB$FIELD_SCALE, "
+                  "A.RDB$FIELD_SCALE), COALESCE(F.RDB$FIELD_SUB_TYPE, A.RDB$FIELD_SUB_TYPE), "
+                  "COALESCE(F.RDB$CHARACTER_SET_ID, A.RDB$CHARACTER_SET_ID), F.RDB$SEGMENT_LENGTH "
+                  "FROM RDB$FUNCTION_ARGUMENTS A LEFT JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = "
+                  "A.RDB$FIELD_SOURCE WHERE COALESCE(A.RDB$SYSTEM_FLAG, 0) = 0 AND "
+                  "A.RDB$PACKAGE_NAME IS NULL ORDER BY 1, 2 DESC")
+             .rows) {
+        QString& d = s.functions[r[0].toString()];
+        d = QStringLiteral("%1 %2 %3; ")
+                .arg(r[1].toInt())
+                .arg(r[2].toString(), typeText(r[3].toInt(), r[4].toInt(), r[5].toInt(),
+                                               r[6].toInt(), r[7], r[8].toInt())) +
+            d;
+    }
+    for (const db::Row& r :
+         c.select("SELECT TRIM(RDB$GENERATOR_NAME), RDB$INITIAL_VALUE, RDB$GENERATOR_INCREMENT "
+                  "FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")
+             .rows)
+        s.generators[r[0].toString()] =
+            QStringLiteral("start %1 increment %2").arg(r[1].toString(), r[2].toString());
     return s;
 }
 
-// The structure as one text, each item on a line in the order of its name:
-// what a fingerprint of the schema is taken of.
+// The structure as one text, each item on a line in the order of its kind
+// and name: what a fingerprint of the schema is taken of.
 inline QString structureText(const Structure& s) {
     QString out;
     for (const auto& [table, columns] : s.columns) {
@@ -444,6 +562,11 @@ inline QString structureText(const Structure& s) {
     add("trigger", s.triggers);
     add("exception", s.exceptions);
     add("procedure", s.procedures);
+    add("relation", s.relations);
+    add("constraint", s.constraints);
+    add("function", s.functions);
+    add("generator", s.generators);
+    add("view", s.views);
     return out;
 }
 
@@ -478,7 +601,7 @@ inline QStringList differences(const Structure& got, const Structure& want) {
                 out << QStringLiteral("%1.%2 is %3, fresh %4").arg(t, c, gc->second, wc->second);
         }
     }
-    // Indexes and triggers: by name.
+    // Every other kind: by name.
     auto compare = [&out](const std::map<QString, QString>& g, const std::map<QString, QString>& w,
                           const QString& kind) {
         std::set<QString> names;
@@ -495,10 +618,15 @@ inline QStringList differences(const Structure& got, const Structure& want) {
                 out << kind + ' ' + n + " is " + gi->second + ", fresh " + wi->second;
         }
     };
+    compare(got.relations, want.relations, QStringLiteral("relation"));
+    compare(got.constraints, want.constraints, QStringLiteral("constraint"));
     compare(got.indexes, want.indexes, QStringLiteral("index"));
     compare(got.triggers, want.triggers, QStringLiteral("trigger"));
     compare(got.exceptions, want.exceptions, QStringLiteral("exception"));
     compare(got.procedures, want.procedures, QStringLiteral("procedure"));
+    compare(got.functions, want.functions, QStringLiteral("function"));
+    compare(got.generators, want.generators, QStringLiteral("generator"));
+    compare(got.views, want.views, QStringLiteral("view"));
     return out;
 }
 

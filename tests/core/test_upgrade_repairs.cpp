@@ -73,8 +73,9 @@ struct UpgradedOldDb {
         if (version < 17)
             c->execute("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_REPAIR_INVOICES'");
         else if (version < up::detail::kOwnStepVersion) {
-            const int reached = version < 20 ? up::detail::marks::kInvoicesNamed
-                                             : up::detail::marks::kCardsRecorded;
+            const int reached = version < 20   ? up::detail::marks::kInvoicesNamed
+                                : version < 21 ? up::detail::marks::kCardsRecorded
+                                               : up::detail::marks::kCardsNamed;
             c->execute(
                 "UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = "
                 "'UPGRADE_REPAIR_INVOICES' AND MAX_COUNT > ?",
@@ -1065,7 +1066,7 @@ TEST(SignInRepairs, OwnStepOfVersionNineteenRecordsTheCardPaymentsStandingInvoic
     EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
                         "'UPGRADE_REPAIR_INVOICES'")
                   .toInt(),
-              up::detail::marks::kCardsNamed);
+              up::detail::marks::kCardsDayNamed);
     // The invoices are found by the key their slips carry, not by reading
     // every slip.
     for (int statistics = 0; statistics < 2; ++statistics) {
@@ -1216,15 +1217,13 @@ TEST(SignInRepairs, OwnStepStandsEarlierRowsOnlyOverUnchangedSlipsAndNamesWhatIt
     session().administrator = false;
 }
 
-// The mending's notes for the administrator are kept with its commit: when a
-// step after it fails, the update does not mend again, and the next sign-in
-// that gets through names them once; the one after it names nothing.
 // A step that fails the same way at every sign-in (the settings row refuses
-// the update's write): each run puts back the mark older programs refuse, so
-// the release before signs in as it did, and the box says so. Once a step
-// changed what older programs cannot use (an earlier release's record of an
-// invoice released without proof, settled), the mark stays raised and the box
-// says that and what to do. Mended, the update goes through.
+// the update's write, after statements of the step committed): each run puts
+// back the mark older programs refuse, so the release before signs in as it
+// did, and the box says so and that part of the update is in already. Once a
+// step changed what older programs cannot use (an earlier release's record of
+// an invoice released without proof, settled), the mark stays raised and the
+// box says that and what to do. Mended, the update goes through.
 TEST(SignInRepairs, AStepFailingAtEverySignInLocksNoReleaseOut) {
     const int now = up::detail::kOwnStepVersion;
     struct Case {
@@ -1236,8 +1235,8 @@ TEST(SignInRepairs, AStepFailingAtEverySignInLocksNoReleaseOut) {
     };
     const Case cases[] = {
         {"the release before's database", now - 1, false, now - 1,
-         "업데이트를 마치지 못했습니다. 자료는 업데이트 전처럼 이전 버전의 프로그램으로 계속 "
-         "사용할 수 있습니다."},
+         "업데이트의 일부(자료구조와 자료 규칙의 일부)는 이미 자료에 반영되었습니다. 이전 버전의 "
+         "프로그램으로도 로그인은 되지만"},
         {"a settled record of an earlier release", 16, true, now,
          "이전 버전의 프로그램으로는 이 자료를 사용할 수 없습니다."},
     };
@@ -1291,10 +1290,11 @@ TEST(SignInRepairs, AStepFailingAtEverySignInLocksNoReleaseOut) {
 }
 
 // A failure of any kind, at any write, is met alike: a wait window that
-// fails (not a database error) and a last write that fails at every run (the
-// removal of the update's own "from" mark) each put back the mark older
-// programs refuse, and the box says the earlier release goes on. Mended, the
-// update goes through.
+// fails (not a database error, before any statement of the step) and a last
+// write that fails at every run (the removal of the update's own "from"
+// mark, after the step's statements) each put back the mark older programs
+// refuse; the box promises the earlier release as before only where nothing
+// of the step committed. Mended, the update goes through.
 TEST(SignInRepairs, AFailureOfAnyKindPutsBackTheMarkOlderProgramsRefuse) {
     const int now = up::detail::kOwnStepVersion;
     UpgradedOldDb u;
@@ -1329,18 +1329,21 @@ TEST(SignInRepairs, AFailureOfAnyKindPutsBackTheMarkOlderProgramsRefuse) {
             EXPECT_EQ(up::runSignInUpgrade(*c, failing), up::UpgradeResult::EndProgram);
             ASSERT_FALSE(u.messages.list.isEmpty());
             const QString box = u.messages.list.back();
+            EXPECT_EQ(box.contains(QStringLiteral(
+                          "자료는 업데이트 전처럼 이전 버전의 프로그램으로 계속 사용할 수 "
+                          "있습니다")),
+                      k.failingWaitWindow)
+                << box.toStdString();
+            // What failed: the step in words, or the statement by what it
+            // writes; work is said to remain only where part of it is in.
             EXPECT_TRUE(box.contains(
-                QStringLiteral("업데이트를 마치지 못했습니다. 자료는 업데이트 전처럼 이전 버전의 "
-                               "프로그램으로 계속 사용할 수 있습니다.")))
+                k.failingWaitWindow
+                    ? QStringLiteral("실패한 작업: 이 버전의 자료구조 변경")
+                    : QStringLiteral("실패한 작업: 표 MAX_TABLE_DB의 자료 (첫 줄: DELETE FROM "
+                                     "MAX_TABLE_DB")))
                 << box.toStdString();
-            // What failed: the statement, or the step in words; no work is
-            // said to remain.
-            EXPECT_TRUE(box.contains(k.failingWaitWindow
-                                         ? QStringLiteral("다음 작업이 실패했습니다.\r\r이 버전의 "
-                                                          "자료구조 변경")
-                                         : QStringLiteral("다음 명령이 실패했습니다.\r\rDELETE FROM MAX_TABLE_DB")))
+            EXPECT_EQ(box.contains(QStringLiteral("남은 작업")), !k.failingWaitWindow)
                 << box.toStdString();
-            EXPECT_FALSE(box.contains(QStringLiteral("남은 작업"))) << box.toStdString();
             // The release before signs in again.
             EXPECT_EQ(u.ownStepMark(), now - 1);
             EXPECT_EQ(fromRows(), k.failingWaitWindow ? 0 : 1);
@@ -1396,26 +1399,37 @@ TEST(SignInRepairs, ANoteNamesAStoredNameWithHalfACharacter) {
         << boxes[0].toStdString();
 }
 
-TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {
+// The mending's notes for the administrator are made by the run that
+// finishes the step, with its marks: when a step after the mending fails,
+// the failed run keeps none and the mending's mark stays; the next run mends
+// again and names what the slips give then (a head office linked anew
+// meanwhile is no longer named), once, to the administrator's first
+// sign-in that gets through; the one after it names nothing.
+TEST(SignInRepairs, TheMendingsNotesAreMadeByTheRunThatFinishesAndShowOnce) {
     UpgradedOldDb u;
     auto& c = u.c;
-    // 902 was 901's branch when 901's paper invoice covered its slips.
-    for (const auto& [key, level, head] : {std::tuple{901, 1, 901}, std::tuple{902, 0, 902}})
+    // 902 was 901's branch when 901's paper invoice covered its slips; 904
+    // was 903's alike.
+    for (const auto& [key, level, head] : {std::tuple{901, 1, 901}, std::tuple{902, 0, 902},
+                                           std::tuple{903, 1, 903}, std::tuple{904, 0, 904}})
         c->execute(
             "INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, GG_SG_GG_N, GG_SG_M_GOGAEKCOUNT) "
             "VALUES (?, ?, ?, ?)",
             {key, QStringLiteral("거래처%1").arg(key), level, head});
-    c->execute(
-        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
-        "PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT, SAEGUM_PRINT_INT) VALUES "
-        "(930, 901, 16, '매출세금', '2024-05-31', 20000, 2000, 22000, '1', 930)");
-    for (const int s : {31, 32})
+    for (const auto& [invoice, buyer] : {std::pair{930, 901}, std::pair{940, 903}})
+        c->execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+            "PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT, SAEGUM_PRINT_INT) VALUES "
+            "(?, ?, 16, '매출세금', '2024-05-31', 20000, 2000, 22000, '1', ?)",
+            {invoice, buyer, invoice});
+    for (const auto& [s, customer, head, invoice] :
+         {std::tuple{31, 902, 901, 930}, std::tuple{32, 902, 901, 930},
+          std::tuple{41, 904, 903, 940}, std::tuple{42, 904, 903, 940}})
         c->execute(
             "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
             "JUNPU_GUBUN, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT, "
-            "SAEGUM_PRINT_INT) VALUES (?, 902, 901, 5, '2024-05-12', 10000, 1000, 11000, NULL, "
-            "930)",
-            {s});
+            "SAEGUM_PRINT_INT) VALUES (?, ?, ?, 5, '2024-05-12', 10000, 1000, 11000, NULL, ?)",
+            {s, customer, head, invoice});
     // A step after the mending fails: the settings row refuses its update.
     c->executeDdl("CREATE EXCEPTION TEST_LATER_STEP 'a later step fails'");
     c->executeDdl(
@@ -1433,30 +1447,40 @@ TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {
         return out;
     };
     const auto kept = [&] { return c->scalar("SELECT COUNT(*) FROM UPGRADE_NOTES").toInt(); };
+    const auto repairs = [&] {
+        return c
+            ->scalar(
+                "SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
+                "'UPGRADE_REPAIR_INVOICES'")
+            .toInt();
+    };
     u.messages.list.clear();
+    session().administrator = true;
     EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::EndProgram);
     EXPECT_TRUE(boxes().isEmpty()) << u.messages.list.join('\n').toStdString();
-    // The mending left older programs what they use: the mark is put back.
+    // The mending left older programs what they use: the mark is put back;
+    // its notes and mark wait for the run that finishes.
     EXPECT_EQ(u.ownStepMark(), 17);
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM MAX_TABLE_DB WHERE TABLE_NAME = "
                         "'UPGRADE_OWN_FROM'")
                   .toInt(),
               0);
-    // The mending done, each part with its commit.
-    EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
-                        "'UPGRADE_REPAIR_INVOICES'")
-                  .toInt(),
-              up::detail::marks::kCardsNamed);
-    EXPECT_EQ(kept(), 1);
+    EXPECT_EQ(repairs(), 2);
+    EXPECT_EQ(kept(), 0);
 
+    // Meanwhile 904 is linked under 903 again: its invoice is as issued.
+    c->execute(
+        "UPDATE GOGAEK SET GG_SG_GG_N = 2, GG_SG_M_GOGAEKCOUNT = 903 WHERE GOGAEKCOUNT = "
+        "904");
     // Mended: the next sign-in gets through. A clerk signing in first is told
     // nothing and the notes stay; the administrator's sign-in names what the
-    // mending found.
+    // mending found then.
     c->executeDdl("DROP TRIGGER TEST_LATER_STEP_T");
     c->clearStatementCache();
     session().administrator = false;
     EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
     EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
+    EXPECT_EQ(repairs(), up::detail::marks::kCardsDayNamed);
     EXPECT_TRUE(boxes().isEmpty()) << u.messages.list.join('\n').toStdString();
     EXPECT_EQ(kept(), 1);
     session().administrator = true;
@@ -1466,6 +1490,7 @@ TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {
          {QStringLiteral("[ 관리자 확인 ]"), QStringLiteral("[ 본사 변경 ]"),
           QStringLiteral("종이 세금계산서, 공급받는자 거래처901: 전표 2건 (지금 본사: 거래처902)")})
         EXPECT_TRUE(boxes()[0].contains(part)) << boxes()[0].toStdString();
+    EXPECT_FALSE(boxes()[0].contains(QStringLiteral("거래처903"))) << boxes()[0].toStdString();
     EXPECT_EQ(kept(), 0);
     // Shown once.
     EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);

@@ -11,6 +11,7 @@
 
 #include "core/error.h"
 #include "core/mainform/mainform.h"
+#include "core/money/shownfigures.h"
 #include "core/slips/slips.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
@@ -225,9 +226,8 @@ TEST_F(NewSlipCommands, TheNewSlipButtonWithLinesLoopsOnOneWindow) {
 TEST_F(NewSlipCommands, AFailingWindowStillResetsTheMarkAndTheFlag) {
     MessageRecorder rec;
     TMain_GoGaek_Form* hub = openHub(1);
-    test::standIn(newslip::kSaleEditor, test::editorControls, [](StandIn&) {
-        throw Error(QStringLiteral("[서버장애] 저장 실패"));
-    });
+    test::standIn(newslip::kSaleEditor, test::editorControls,
+                  [](StandIn&) { throw Error(QStringLiteral("[서버장애] 저장 실패")); });
     hub->RzBitBtn38Click();
     EXPECT_EQ(newslip::slipChainMark(), newslip::kChainIdle);
     EXPECT_TRUE(Slip_Editor_Flag.isEmpty());
@@ -293,9 +293,9 @@ TEST_F(NewSlipCommands, DateAndWarehouseDialogCancelsOrNamesTheWarehouse) {
             EXPECT_EQ(seen[0].headerEditing, c.headerEditing);
         } else {
             // The header goes by key alone: the customer's row stays as the
-            // dialog found it, the slip before counted by the open's walk.
+            // dialog found it, and shows the slip before counted.
             EXPECT_EQ(customerRow(), shownBalance);
-            EXPECT_EQ(customerRow().toList().value(0).toDouble(), 5000.0);
+            EXPECT_EQ(money::shownReceivable(h.conn(), 1), 5000.0);
         }
         EXPECT_EQ(newslip::slipChainMark(), newslip::kChainIdle);
         delete hub;

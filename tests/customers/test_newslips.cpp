@@ -224,6 +224,11 @@ TEST_F(NewSlips, PreviousBalanceIsTheNewestSlipOnOrBeforeTheWorkingDate) {
     // headers but carry no balance: the sale still starts from yesterday's.
     h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT < 500"));
     h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT > 502"));
+    // Yesterday's sale owes what its balance says: the new headers below
+    // make the customer due, and its balance is then the sum of its slips.
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET MISUPAY = T28N1 WHERE "
+                       "PANMAE_TOP_COUNT = 501"));
     asWalked();
     h.chooseCustomer(1);
     writeNewHeader(h.dm(), Command::Memo);

@@ -1088,7 +1088,7 @@ TEST_F(OtherPcChangeWindows, TheConflictReloadKeepsTheOtherPcsValueOfAFieldTyped
 // keeps it beside the clerk's other change; another item, the stamps alone,
 // or an empty text stored over a NULL the window read refuse nothing, and an
 // item the clerk left alone is never written back; a row deleted is told as
-// gone, naming it, and nothing comes back.
+// gone, naming it, the form goes after its box and nothing comes back.
 TEST_F(OtherPcChangeWindows, AFirstPressComparesEachItemItWritesAndTellsADeletedRow) {
     struct Path {
         const char* what;
@@ -1278,11 +1278,13 @@ TEST_F(OtherPcChangeWindows, AFirstPressComparesEachItemItWritesAndTellsADeleted
                     EXPECT_TRUE(gone.value(0).contains(p.goneNaming))
                         << gone.value(0).toStdString();
                     EXPECT_TRUE(item(p.column).isEmpty()) << "the deleted row came back";
-                    EXPECT_TRUE(window && window->isVisible());
-                    // Esc out of it: nothing is saved.
-                    rec.answer = false;
-                    if (window) p.cancel(w);
-                    rec.answer = true;
+                    // Nothing is left to save: the form goes after its box.
+                    EXPECT_TRUE(window && !window->isVisible()) << "the form stayed on it";
+                    if (window && window->isVisible()) {
+                        rec.answer = false;
+                        p.cancel(w);
+                        rec.answer = true;
+                    }
                     return;
                 }
                 if (o.other != Other::Same && o.other != Other::SameStamped) {
@@ -1324,5 +1326,89 @@ TEST_F(OtherPcChangeWindows, AFirstPressComparesEachItemItWritesAndTellsADeleted
                 EXPECT_EQ(item(p.nullColumn), QStringLiteral("이 PC 값"));
             }
         }
+    }
+}
+
+// A row another PC deleted while its form was open: every press that saves
+// it (and the close that asks first) tells it once by its name and the form
+// goes, whatever the press; the list no longer shows the row and nothing
+// comes back.
+TEST_F(OtherPcChangeWindows, ARowAnotherPcDeletedClosesItsFormByEveryPressThatSaves) {
+    struct Press {
+        const char* what;
+        bool customer;
+        Drive press;
+    };
+    const auto click = [](const char* name) {
+        return [name](QWidget* w) { child<QPushButton>(w, name)->click(); };
+    };
+    const auto f = [](Qt::Key k) { return [k](QWidget* w) { test::key(w, k); }; };
+    const Press presses[] = {
+        {"customer form, F12 (asked, 예)", true, f(Qt::Key_F12)},
+        {"customer form, Esc (asked, 예)", true, f(Qt::Key_Escape)},
+        {"customer form, 저장후 판매전표 작성 (F5)", true, f(Qt::Key_F5)},
+        {"product form, 저장 (RzBitBtn2)", false, click("RzBitBtn2")},
+        {"product form, 저장후 신규 (RzBitBtn1)", false, click("RzBitBtn1")},
+        {"product form, 닫기 (asked, 예)", false, click("RzBitBtn3")},
+    };
+    const QString product = QStringLiteral(
+        "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, SIL_HEUNJAEGO, "
+        "MAEIBDANGA, MAECHULDANGA, SOBIJAGA, JAEGUBUNK1_S, JAE_STOP) VALUES "
+        "(700, '새우깡', '90g', 5, 5, 100, 130, 160, '기본분류', '사용')");
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.what);
+        // The row the case before deleted, back as first stored.
+        if (stored(QStringLiteral("SELECT COUNT(*) FROM JAEPUM WHERE JAEPUMCOUNT = 700")) ==
+            QLatin1String("0"))
+            h.conn().execute(product);
+        if (stored(QStringLiteral("SELECT COUNT(*) FROM GOGAEK WHERE GOGAEKCOUNT = 9")) ==
+            QLatin1String("0"))
+            h.addCustomer(9, QStringLiteral("다라상회"));
+        std::unique_ptr<db::Connection> other = h.t.secondConnection();
+        const QString table = p.customer ? QStringLiteral("GOGAEK") : QStringLiteral("JAEPUM");
+        const QString key =
+            p.customer ? QStringLiteral("GOGAEKCOUNT") : QStringLiteral("JAEPUMCOUNT");
+        const int row = p.customer ? 9 : 700;
+        bool driven = false;
+        int visibleAfter = -1;
+        const Drive drive = [&](QWidget* w) {
+            driven = true;
+            QPointer<QWidget> window(w);
+            retype(child<QLineEdit>(w, p.customer ? "RzDBEdit3" : "RzDBEdit16"),
+                   p.customer ? QStringLiteral("02-333-3333") : QStringLiteral("200"));
+            other->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {row});
+            rec.messages.clear();
+            rec.answer = true;
+            p.press(w);
+            visibleAfter = window && window->isVisible() ? 1 : 0;
+            const QStringList gone =
+                rec.messages.filter(QStringLiteral("다른 PC에서 삭제되었습니다"));
+            EXPECT_EQ(gone.size(), 1) << rec.messages.join('\n').toStdString();
+            EXPECT_TRUE(gone.value(0).contains(p.customer ? QStringLiteral("다라상회")
+                                                          : QStringLiteral("새우깡")))
+                << gone.value(0).toStdString();
+            if (window && window->isVisible()) window->close();
+        };
+        if (p.customer) {
+            h.chooseCustomer(9);
+            test::WhenModal when(drive);
+            customers::changeCustomer(nullptr);
+        } else {
+            products::ProductQuery q;
+            q.where = QStringLiteral("JAEPUMCOUNT = :K");
+            q.params.insert(QStringLiteral("K"), 700);
+            products::openProductQuery(h.conn(), h.ds("Jae_Q1"), q);
+            test::WhenModal when(drive);
+            products::changeCurrentProduct(nullptr);
+        }
+        EXPECT_TRUE(driven);
+        EXPECT_EQ(visibleAfter, 0) << "the form stayed on the deleted row";
+        EXPECT_EQ(
+            stored(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3").arg(table, key).arg(row)),
+            QStringLiteral("0"))
+            << "the deleted row came back";
+        db::Dataset& list = h.ds(p.customer ? "Go_Query1" : "Jae_Q1");
+        EXPECT_FALSE(list.locate(key, row)) << "the deleted row stays listed";
     }
 }

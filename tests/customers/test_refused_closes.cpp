@@ -2,16 +2,21 @@
 // the invoices, an item another PC changed since the window read it, input
 // the row cannot hold, a wait for another PC given up, and an engine error no
 // handler names (a trigger of the test's own). Whatever the kind, the window
-// stays with what was typed (an item another PC changed shows its value),
-// one box names what was refused and says the typing is kept, and Esc then
-// backs out: no header left and the stored rows as they were before the press.
+// stays with what was typed (an item another PC changed shows its value), and
+// one box names what was refused and says the typing is kept. Esc then asks
+// one question in every window, "저장하시겠습니까?": 아니요 backs out (no
+// header left, the stored rows as they were before the press), 예 saves the
+// typing as the close does, or, refused again, keeps it in the window.
 // A refusal found later joins kKinds; a window whose close saves joins kWindows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -21,6 +26,8 @@
 #include "core/session.h"
 #include "core/slips/cardsoff.h"
 #include "core/slips/slips.h"
+#include "core/ui/messagebox.h"
+#include "core/ui/windowshell.h"
 #include "customers/windows/customercommands.h"
 #include "customers/windows/registercustomers.h"
 #include "ledgers/hang_ui.h"
@@ -28,7 +35,9 @@
 #include "ledgers/windows/registerledgers.h"
 #include "purchases/windows/registerpurchases.h"
 #include "sales/sale_fixture.h"
+#include "sales/windows/panmaepaletteform.h"
 #include "sales/windows/slipeditorbase.h"
+#include "support/duewalks.h"
 #include "support/widgetdrive.h"
 
 using namespace vimbo;
@@ -49,8 +58,18 @@ const KindCase kKinds[] = {
     {Kind::EngineError, "EngineError"},
 };
 
+// The answer to Esc's question after the refusal.
+enum class Esc { Leave, Save };
+
+struct EscCase {
+    Esc answer;
+    const char* name;
+};
+const EscCase kEscAnswers[] = {{Esc::Leave, "EscLeaves"}, {Esc::Save, "EscSaves"}};
+
 constexpr int kSale = 30;
 constexpr int kMemo = 36;
+constexpr int kPallet = 38;
 constexpr int kCustomer = 1;
 const QString kOtherValue = QStringLiteral("02-999-9999");
 
@@ -73,23 +92,27 @@ struct WindowCase {
     // The guard that refuses what is typed here, if any can: the card payment
     // of a card-excluded invoice's period, or the invoice another PC issued.
     enum class Guard { None, CardHold, InvoiceHold } guard;
-    bool escAsksToSave;  // Esc asks "저장하시겠습니까?" (answered no), or to back out (yes)
     // Its fields keep out, as it is typed, what no column can hold: no such
     // input ever reaches its close.
     bool typingRefused;
+    // The other item typed besides, as stored once saved: its column and value.
+    const char* alsoColumn;
+    const char* alsoValue;
 };
 
 const WindowCase kWindows[] = {
     {"NewCollection", WindowCase::Opens::NewCollection, "PANMAETOP", 0, "GITANAME1", "RzDBEdit1",
-     "이 PC 참고", WindowCase::Guard::CardHold, true, false},
+     "이 PC 참고", WindowCase::Guard::CardHold, false, "NCACHE", "700"},
     {"SalePayment", WindowCase::Opens::SalePayment, "PANMAETOP", kSale, "GITANAME1", "RzDBEdit1",
-     "이 PC 참고", WindowCase::Guard::CardHold, true, false},
+     "이 PC 참고", WindowCase::Guard::CardHold, false, "NCACHE", "700"},
     {"SalesEditor", WindowCase::Opens::SlipList, "PANMAETOP", kSale, "GITANAME2", "RzDBEdit3",
-     "이 PC 메모", WindowCase::Guard::InvoiceHold, false, true},
+     "이 PC 메모", WindowCase::Guard::InvoiceHold, true, "EXTRACT(DAY FROM PANMAEDATE)", "11"},
     {"MemoWindow", WindowCase::Opens::SlipList, "PANMAETOP", kMemo, "PANMAENAME", "RzDBEdit5",
-     "이 PC 제목", WindowCase::Guard::None, true, true},
+     "이 PC 제목", WindowCase::Guard::None, true, "SUB_MEMO", "이 PC 내용"},
     {"CustomerForm", WindowCase::Opens::CustomerForm, "GOGAEK", kCustomer, "TEL1", "RzDBEdit3",
-     "02-333-3333", WindowCase::Guard::None, true, true},
+     "02-333-3333", WindowCase::Guard::None, true, "FAX", "02-444-4444"},
+    {"PalletDialog", WindowCase::Opens::SlipList, "PANMAETOP", kPallet, "GITANAME1", "Edit1",
+     "이 PC 참고", WindowCase::Guard::None, false, "TOP_N_1", "4"},
 };
 
 QString keyColumn(const char* table) {
@@ -97,10 +120,11 @@ QString keyColumn(const char* table) {
                                                            : QStringLiteral("PANMAE_TOP_COUNT");
 }
 
-using Cell = std::tuple<WindowCase, KindCase>;
+using Cell = std::tuple<WindowCase, KindCase, EscCase>;
 
 void PrintTo(const WindowCase& w, std::ostream* os) { *os << w.name; }
 void PrintTo(const KindCase& k, std::ostream* os) { *os << k.name; }
+void PrintTo(const EscCase& e, std::ostream* os) { *os << e.name; }
 
 class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<Cell> {
   protected:
@@ -123,9 +147,16 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
         h.addSlip(kSale, kCustomer, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
         h.addSlip(kMemo, kCustomer, 7, QStringLiteral("메 모"), QDate(2024, 5, 10),
                   QStringLiteral("메모제목"));
+        h.addSlip(kPallet, kCustomer, 22, QStringLiteral("입고파렛"), QDate(2024, 5, 10),
+                  QStringLiteral("입고 파렛트"));
         c.execute(QStringLiteral(
             "UPDATE PANMAETOP SET PANMAE_TOP_JUNPU_NAME = '240510-' || PANMAE_TOP_COUNT, "
             "TOPGITAS3 = '세별도', SAEGUM_PRINT = '0', LOGIN_NAME = '관리자'"));
+        c.execute(QStringLiteral(
+                      "UPDATE PANMAETOP SET TOP_N_1 = 3, TOP_N_2 = 0 WHERE PANMAE_TOP_COUNT = ?"),
+                  {kPallet});
+        // The shop as the program's writer leaves it: every walk written.
+        test::writeEveryDueWalk(c);
         // The engine error no handler names: the test's own triggers refuse
         // any change of a row marked in REFUSE_MARK.
         c.executeDdl(QStringLiteral("CREATE TABLE REFUSE_MARK (TBL VARCHAR(31), ROW_KEY INTEGER)"));
@@ -149,6 +180,10 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
 
     const WindowCase& window() const { return std::get<0>(GetParam()); }
     Kind kind() const { return std::get<1>(GetParam()).kind; }
+    Esc esc() const { return std::get<2>(GetParam()).answer; }
+    // Whether the refusal still stands once lift() ran: a guard's hold and
+    // the input no column can hold do; a hold, a wait and the trigger's mark end.
+    bool refusedAgain() const { return kind() == Kind::Guard || kind() == Kind::RefusedInput; }
 
     // What is stored of the row the close writes, as the window shows it:
     // compared before the close and after Esc.
@@ -158,7 +193,7 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
                                     ? QStringLiteral("TEL1, FAX, MEMOTOP")
                                     : QStringLiteral(
                                           "PANMAEDATE, PANMAENAME, GITANAME1, GITANAME2, SUB_MEMO, "
-                                          "NMONEY, NCACHE, BANGK, DCPAY, SAEGUM_PRINT");
+                                          "NMONEY, NCACHE, BANGK, DCPAY, SAEGUM_PRINT, TOP_N_1");
         QString out;
         for (const db::Row& r : h.conn()
                                     .select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
@@ -267,6 +302,9 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
             d->ui()->CurrencyEdit2->setValue(700);
         } else if (auto* e = qobject_cast<sales::SlipEditorBase*>(w)) {
             e->editorWidgets().RzDBDateTimeEdit1->setDate(QDate(2024, 5, 11));
+        } else if (auto* p = qobject_cast<sales::TPanMae_Palette_Form*>(w)) {
+            p->CurrencyEdit1->setFocus();
+            p->CurrencyEdit1->setValue(4);
         } else if (window().opens == WindowCase::Opens::CustomerForm) {
             auto* fax = w->findChild<QLineEdit*>(QStringLiteral("RzDBEdit6"));
             ASSERT_TRUE(fax);
@@ -288,6 +326,8 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
             EXPECT_EQ(d->ui()->CurrencyEdit2->value(), 700);
         } else if (auto* e = qobject_cast<sales::SlipEditorBase*>(w)) {
             EXPECT_EQ(e->editorWidgets().RzDBDateTimeEdit1->date(), QDate(2024, 5, 11));
+        } else if (auto* p = qobject_cast<sales::TPanMae_Palette_Form*>(w)) {
+            EXPECT_EQ(p->CurrencyEdit1->value(), 4);
         } else if (window().opens == WindowCase::Opens::CustomerForm) {
             EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("RzDBEdit6"))->text(),
                       QStringLiteral("02-444-4444"));
@@ -297,7 +337,32 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
         }
     }
 
-    // The cell on the window under test: typed, refused, kept, backed out.
+    // The other item as stored, where the row is.
+    QString storedAlso() {
+        const QVariant v =
+            h.conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                .arg(QLatin1String(window().alsoColumn),
+                                     QLatin1String(window().table), keyColumn(window().table)),
+                            {row_});
+        return v.isNull() ? QString() : v.toString();
+    }
+    QString storedItem() {
+        const QVariant v =
+            h.conn().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                .arg(QLatin1String(window().item), QLatin1String(window().table),
+                                     keyColumn(window().table)),
+                            {row_});
+        return v.isNull() ? QString() : v.toString();
+    }
+
+    // Esc's one question, asked once: "저장하시겠습니까?" under "저장확인".
+    void expectSaveQuestion() {
+        EXPECT_EQ(rec.questionTitles, QStringList{ui::kSaveTitle});
+        EXPECT_EQ(rec.messages.count(ui::kSaveQuestion), 1)
+            << rec.messages.join('\n').toStdString();
+    }
+
+    // The cell on the window under test: typed, refused, kept, then Esc.
     void refuseAndBackOut(QWidget* w) {
         QPointer<QWidget> window(w);
         int& slip = row_;
@@ -323,14 +388,47 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
         EXPECT_TRUE(rec.messages[0].contains(refusalWords())) << rec.messages[0].toStdString();
         EXPECT_TRUE(rec.messages[0].contains(ui::kTypingKept)) << rec.messages[0].toStdString();
         EXPECT_EQ(stored(), before);
-        // Backed out: nothing of the window is saved.
+        // A card payment the period refuses: the cursor is where the clerk can type.
+        if (kind() == Kind::Guard && this->window().guard == WindowCase::Guard::CardHold) {
+            auto* d = qobject_cast<ledgers::TPanMae_Hang_Form*>(w);
+            ASSERT_TRUE(d);
+            EXPECT_EQ(QApplication::focusWidget(), d->ui()->CurrencyEdit2);
+        }
         lift();
-        rec.answer = !this->window().escAsksToSave;
+        rec.messages.clear();
         rec.questionTitles.clear();
+        if (esc() == Esc::Save) {
+            // 예: saved as the close saves it, or refused again and kept.
+            rec.answer = true;
+            test::key(w, Qt::Key_Escape);
+            ASSERT_TRUE(window);
+            expectSaveQuestion();
+            if (refusedAgain()) {
+                EXPECT_TRUE(window->isVisible());
+                expectTyped(w);
+                EXPECT_EQ(stored(), before);
+                EXPECT_TRUE(
+                    std::any_of(rec.messages.begin(), rec.messages.end(),
+                                [&](const QString& m) { return m.contains(refusalWords()); }))
+                    << rec.messages.join('\n').toStdString();
+            } else {
+                EXPECT_FALSE(window->isVisible()) << rec.messages.join('\n').toStdString();
+                EXPECT_EQ(storedAlso(), QString::fromUtf8(this->window().alsoValue));
+                EXPECT_EQ(storedItem(), kind() == Kind::ChangedSinceRead
+                                            ? kOtherValue
+                                            : QString::fromUtf8(this->window().typed));
+                saved_ = true;
+            }
+            if (!window->isVisible()) return;
+            rec.messages.clear();
+            rec.questionTitles.clear();
+        }
+        // 아니요: backed out, nothing of the window saved.
+        rec.answer = false;
         test::key(w, Qt::Key_Escape);
         ASSERT_TRUE(window);
         EXPECT_FALSE(window->isVisible());
-        EXPECT_EQ(rec.questionTitles.size(), 1) << rec.questionTitles.join('|').toStdString();
+        expectSaveQuestion();
         if (window->isVisible()) window->close();
         backedOut_ = before;
     }
@@ -373,6 +471,7 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
         delete hub;
         EXPECT_EQ(driven, 1);
         EXPECT_EQ(writingHeaders(), 0);
+        if (saved_) return;
         // A header the opening made is gone; a stored row is as it was.
         if (window().row == 0)
             EXPECT_TRUE(stored().isEmpty()) << stored().toStdString();
@@ -383,20 +482,33 @@ class RefusedCloses : public test::SalesDb, public testing::WithParamInterface<C
     std::unique_ptr<db::Connection> other_;
     std::unique_ptr<db::Transaction> held_;
     QString backedOut_;
+    bool saved_ = false;
     int row_ = 0;
     test::MessageRecorder rec;
 };
 
-TEST_P(RefusedCloses, TheWindowKeepsTheTypingAndEscLeavesNothing) {
-    
-    run();
-}
+TEST_P(RefusedCloses, TheWindowKeepsTheTypingAndEscAsksWhetherToSave) { run(); }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindAtEveryClose, RefusedCloses,
-                         testing::Combine(testing::ValuesIn(kWindows), testing::ValuesIn(kKinds)),
+                         testing::Combine(testing::ValuesIn(kWindows), testing::ValuesIn(kKinds),
+                                          testing::ValuesIn(kEscAnswers)),
                          [](const testing::TestParamInfo<Cell>& i) {
                              return std::string(std::get<0>(i.param).name) + "_" +
-                                    std::get<1>(i.param).name;
+                                    std::get<1>(i.param).name + "_" + std::get<2>(i.param).name;
                          });
+
+// The question's default answer, Enter's, is the one that keeps the typing.
+TEST(EscQuestion, ItsDefaultAnswerSaves) {
+    test::ensureApp("customers_test_refused_closes");
+    std::unique_ptr<ui::MessageBox> box(
+        ui::makeQuestionBox(ui::kSaveQuestion, ui::kSaveTitle, int(ui::Icon::Warning), nullptr));
+    box->show();
+    QApplication::processEvents();
+    auto* yes = box->buttonBox()->button(QDialogButtonBox::Yes);
+    ASSERT_TRUE(yes);
+    EXPECT_TRUE(yes->isDefault());
+    test::key(box.get(), Qt::Key_Return);
+    EXPECT_EQ(box->answer(), QDialogButtonBox::Yes);
+}
 
 }  // namespace

@@ -599,11 +599,11 @@ TEST_F(SaveWaitWindows, AClosesSlipDeletedMeanwhileSaysWhatWasNotSavedAndKeepsTh
                 .toString();
         if (c.otherMemo) {
             EXPECT_TRUE(
-                told.contains(QStringLiteral("거래처 내용(업체 메모)도 저장하지 않았습니다")))
+                told.contains(QStringLiteral("거래처 내용(업체메모)도 저장하지 않았습니다")))
                 << told.toStdString();
             EXPECT_EQ(stored, QString::fromUtf8(c.otherMemo));
         } else {
-            EXPECT_TRUE(told.contains(QStringLiteral("거래처 내용(업체 메모)은 저장했습니다")))
+            EXPECT_TRUE(told.contains(QStringLiteral("거래처 내용(업체메모)은 저장했습니다")))
                 << told.toStdString();
             EXPECT_EQ(stored, typed);
         }

@@ -60,10 +60,10 @@ class SlipWindow : public QDialog,
         : QDialog(parent), seen_(seen), step_(std::move(step)) {
         setObjectName(form);
         auto* box = new QVBoxLayout(this);
-        QStringList buttons = newslip::kSaleInvoiceLocked + newslip::kSaleViewOnly +
-                              newslip::kPurchaseInvoiceLocked + newslip::kPurchaseViewOnly +
-                              newslip::kQuotationViewOnly + newslip::kCollectionLocked +
-                              newslip::kMemoViewOnly + newslip::kElectronicSalesDisabled;
+        QStringList buttons =
+            newslip::kSaleInvoiceLocked + newslip::kSaleViewOnly + newslip::kPurchaseInvoiceLocked +
+            newslip::kPurchaseViewOnly + newslip::kQuotationViewOnly + newslip::kInteriorViewOnly +
+            newslip::kCollectionLocked + newslip::kMemoViewOnly + newslip::kElectronicSalesDisabled;
         buttons << newslip::kViewOnlyHidden << newslip::kSaleNewSlipButton
                 << newslip::kPurchaseNewSlipButton << newslip::kQuotationNewSlipButton
                 << newslip::kElectronicResendButton << newslip::kNoticePanel
@@ -170,6 +170,7 @@ class SlipWindow : public QDialog,
 const QStringList kForms{newslip::kSaleEditor,
                          newslip::kPurchaseEditor,
                          newslip::kQuotationEditor,
+                         newslip::kInteriorEditor,
                          newslip::kCollectionWindow,
                          newslip::kMemoWindow,
                          newslip::kPaperPurchaseInvoice,
@@ -404,6 +405,34 @@ TEST_F(SlipCommands, OpensEachKindUnderRightsAndInvoiceLock) {
          {},
          {},
          {{"RzComboBox2", 3}},
+         newslip::kEditorShowing,
+         {}},
+        {"interior quotation, in the interior editor",
+         9,
+         "견적2",
+         true,
+         {{"TOPGITAS3", "세포함"}},
+         {},
+         newslip::kInteriorEditor,
+         {},
+         {newslip::kQuotationNewSlipButton},
+         {},
+         {},
+         {{"RzComboBox1", 2}},
+         newslip::kEditorShowing,
+         {}},
+        {"interior quotation of another user, view only",
+         9,
+         "견적2",
+         false,
+         {},
+         {},
+         newslip::kInteriorEditor,
+         newslip::kInteriorViewOnly,
+         {},
+         {},
+         {},
+         {},
          newslip::kEditorShowing,
          {}},
         {"memo of another user, view only",

@@ -17,6 +17,7 @@
 #include "core/db/savewait.h"
 #include "core/money/balance.h"
 #include "core/money/saletotals.h"
+#include "core/money/shownfigures.h"
 #include "core/preview/output.h"
 #include "core/preview/printform.h"
 #include "core/settings.h"
@@ -35,6 +36,7 @@
 #include "sales/linesave.h"
 #include "sales/sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
+#include "support/duewalks.h"
 #include "support/unclosedsale.h"
 #include "support/widgetdrive.h"
 
@@ -318,11 +320,8 @@ TEST_F(CollectionWindow, EscAnsweredNoLeavesAStoredSlipAsItWas) {
                                                             : QString::number(v.toDouble()));
         return values;
     };
-    auto balance = [&] {
-        return h.conn()
-            .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
-            .toDouble();
-    };
+    // The receivable as the windows show it.
+    auto balance = [&] { return money::shownReceivable(h.conn(), 1); };
     messages.answer = false;
 
     // The stored collection, its amount changed.
@@ -466,12 +465,9 @@ TEST_F(CollectionWindow, TheReceivableShownCountsTheSlipFromTheFirstOpening) {
             for (int i = 0; i < 2; ++i) press(input, Qt::Key_F5);
         }
         EXPECT_EQ(shown, QStringList({c.shown, c.shown}));
-        const double stored =
-            h.conn()
-                .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-                        {c.customer})
-                .toDouble();
-        EXPECT_EQ(QLocale(QLocale::English).toString(stored, 'f', 0), c.shown);
+        EXPECT_EQ(QLocale(QLocale::English)
+                      .toString(money::shownReceivable(h.conn(), c.customer), 'f', 0),
+                  c.shown);
         e->close();
     }
 }
@@ -512,8 +508,9 @@ TEST_F(CollectionWindow, ASaleWhoseEditorNeverClosedCountsInTheReceivableShown) 
 
     auto* hub = openHub(1);
     ASSERT_TRUE(hub);
-    EXPECT_EQ(stored(), 82500);
-    EXPECT_EQ(stored(3), 4400);
+    // Shown, not written: the program's writer writes them.
+    EXPECT_EQ(stored(), 77000);
+    EXPECT_EQ(stored(3), 0);
     {
         db::Dataset& go = h.ds("Go_Query1");
         const customers::hub::ListTotals t = customers::hub::listedCustomerTotals(go, false);
@@ -544,7 +541,7 @@ TEST_F(CollectionWindow, ASaleWhoseEditorNeverClosedCountsInTheReceivableShown) 
         hub->RzBitBtn10Click();
     }
     EXPECT_EQ(shown, QStringLiteral("85,800"));
-    EXPECT_EQ(stored(), 85800);
+    EXPECT_EQ(money::shownReceivable(h.conn(), 1), 85800);
 
     // The customer picker's search reads the list walked as well.
     unclosedSale(304, 1100, 3);
@@ -558,17 +555,19 @@ TEST_F(CollectionWindow, ASaleWhoseEditorNeverClosedCountsInTheReceivableShown) 
         db::Dataset& go = h.ds("Go_Query1");
         ASSERT_TRUE(go.locate(QStringLiteral("GOGAEKCOUNT"), 3));
         EXPECT_EQ(go.number(QStringLiteral("TOTALMISUPAY")), 5500);
-        EXPECT_EQ(stored(3), 5500);
     }
+    // The program's writer writes what is due.
+    test::writeEveryDueWalk(h.conn());
+    EXPECT_EQ(stored(), 85800);
+    EXPECT_EQ(stored(3), 5500);
     h.chooseCustomer(1);
 
     // Nothing due: choosing the customer again writes nothing.
     const QStringList before = h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"));
     EXPECT_FALSE(money::balanceDue(h.conn(), 1));
-    EXPECT_FALSE(customers::hub::walkChosenCustomer(h.dm()));
+    customers::hub::rereadCurrentCustomer(h.dm());
     EXPECT_EQ(h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT")), before);
     EXPECT_TRUE(money::customersDue(h.conn()).empty());
-    EXPECT_EQ(money::walkShownBalances(h.conn()), 0);
     h.ds("Go_Query1").reopen();
     EXPECT_EQ(h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT")), before);
 
@@ -584,9 +583,9 @@ TEST_F(CollectionWindow, ASaleWhoseEditorNeverClosedCountsInTheReceivableShown) 
 
 // Another PC holds the customer's row (a save in flight) while a sale of the
 // customer waits for its walk: the customer window, its slip list and the
-// collection dialog show the walked receivable at once, with no word and no
+// collection dialog show the walk of what is committed at once, with no word and no
 // sign of a wait, and nothing of the customer is written; once that PC lets
-// go, the next look writes the walk.
+// go, the program's writer writes the walk.
 TEST_F(CollectionWindow, WhileAnotherPcHoldsTheCustomerTheWindowsShowTheWalkAtOnce) {
     settings::setLanCon1(QStringLiteral("P_PAN_HAP"), QStringLiteral("1"));
     h.addSlip(300, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
@@ -641,7 +640,8 @@ TEST_F(CollectionWindow, WhileAnotherPcHoldsTheCustomerTheWindowsShowTheWalkAtOn
     EXPECT_EQ(shown, QStringLiteral("82,500"));
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
 
-    h.chooseCustomer(1);
+    // Once it let go, the program's writer writes the walk.
+    EXPECT_EQ(money::writeDuePiece(h.conn(), 1, money::kDuePieceSlips), money::DueWrite::Written);
     EXPECT_EQ(stored(), 82500);
     EXPECT_FALSE(money::balanceDue(h.conn(), 1));
     db::setSaveWaitHandler({});

@@ -11,8 +11,8 @@
 #include <QPushButton>
 
 #include "core/mainform/mainform.h"
-#include "core/preview/printform.h"
 #include "core/preview/output.h"
+#include "core/preview/printform.h"
 #include "core/ui/gridexcel.h"
 #include "ledgers/customerdocs.h"
 #include "ledgers/windows/currencyedit.h"
@@ -87,9 +87,9 @@ TEST_F(CustomerDocs, ALetterIsWrittenOncePrintedAndReprintedWithoutANewSlip) {
 
     h.addSlip(10, 1, 5, QStringLiteral("판 매"), QDate(2025, 3, 1));
     h.chooseCustomer(1);
-    // 1,500,000 owed, as the walk of choosing the customer left it.
+    // 1,500,000 owed by the sale, which is not walked yet: the letter shows it.
     h.conn().execute(
-        QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = 1500000 WHERE GOGAEKCOUNT = 1"));
+        QStringLiteral("UPDATE PANMAETOP SET MISUPAY = 1500000 WHERE PANMAE_TOP_COUNT = 10"));
     installTemplate(cd::kLetterTemplate);
     const QString pdf = h.t.folder() + QStringLiteral("/letter.pdf");
     int printed = 0;

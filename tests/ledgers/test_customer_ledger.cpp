@@ -8,6 +8,7 @@
 #include "ledger_history.h"
 #include "ledgers/customerledger.h"
 #include "ledgers/periodstatements.h"
+#include "support/duewalks.h"
 
 namespace vimbo::test {
 namespace {
@@ -96,15 +97,16 @@ class LedgerAgreement : public LedgerHistory {
     }
 
     void checkAll() {
-        const QStringList before = h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")) +
-                                   h.dump(QStringLiteral("PANMAE"), QStringLiteral("PANMAE_COUNT")) +
-                                   h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"));
+        const QStringList before =
+            h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")) +
+            h.dump(QStringLiteral("PANMAE"), QStringLiteral("PANMAE_COUNT")) +
+            h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"));
         const std::pair<QDate, QDate> periods[] = {
-            {{2024, 1, 1}, {2024, 2, 29}},   // before every slip of the year
-            {{2024, 3, 12}, {2024, 4, 5}},   // around the moved slip, the same day, the deletes
-            {{2024, 4, 3}, {2024, 4, 30}},   // only deleted slips' days and a payment
-            {{2024, 3, 1}, {2024, 5, 20}},   // up to today
-            {{2024, 6, 1}, {2024, 6, 30}},   // after them
+            {{2024, 1, 1}, {2024, 2, 29}},  // before every slip of the year
+            {{2024, 3, 12}, {2024, 4, 5}},  // around the moved slip, the same day, the deletes
+            {{2024, 4, 3}, {2024, 4, 30}},  // only deleted slips' days and a payment
+            {{2024, 3, 1}, {2024, 5, 20}},  // up to today
+            {{2024, 6, 1}, {2024, 6, 30}},  // after them
         };
         for (const auto& [from, to] : periods) {
             SCOPED_TRACE(from.toString(Qt::ISODate).toStdString());
@@ -134,7 +136,6 @@ TEST_F(LedgerAgreement, HostedModeAgreesToo) {
     session().mode = QStringLiteral("단일 제품");
 }
 
-
 // Slips with stored figures written straight into the database, for the rows
 // of each layout.
 class LedgerLayouts : public LedgerDb {
@@ -150,7 +151,8 @@ class LedgerLayouts : public LedgerDb {
                           "PANMAEDATE"};
         db::Params v{key, kCustomer, kind, JunPu_GuBun_Code::text(kind), date};
         Cols all = extra;
-        if (!all.contains(QStringLiteral("PANMAENAME"))) all[QStringLiteral("PANMAENAME")] = QStringLiteral("거래");
+        if (!all.contains(QStringLiteral("PANMAENAME")))
+            all[QStringLiteral("PANMAENAME")] = QStringLiteral("거래");
         for (auto it = all.begin(); it != all.end(); ++it) {
             names << it.key();
             v << it.value();
@@ -175,8 +177,8 @@ class LedgerLayouts : public LedgerDb {
                            "VALUES (?, ?, ?, ?, ?, 1, ?, ?)"),
             {key, slipKey, no, name, spec, amount, amount});
     }
-    lg::LedgerRun run(int layout, const QDate& from = {2024, 5, 1},
-                      const QDate& to = {2024, 5, 31}, const QString& gita13 = "1") {
+    lg::LedgerRun run(int layout, const QDate& from = {2024, 5, 1}, const QDate& to = {2024, 5, 31},
+                      const QString& gita13 = "1") {
         lg::LedgerRequest r;
         r.customerKey = kCustomer;
         r.from = from;
@@ -234,10 +236,10 @@ TEST_F(LedgerLayouts, CarryOverRow) {
 }
 
 TEST_F(LedgerLayouts, ItemTextsByBytes) {
-    const QString name27 = QStringLiteral("가나다라마바사아자차카타파x");      // 27 bytes
-    const QString name20 = QStringLiteral("가나다라마바사아자차");             // 20 bytes
-    const QString name22 = QStringLiteral("가나다라마바사아자차카");           // 22 bytes
-    const QString name30 = QStringLiteral("가나다라마바사아자차카타파하가");   // 30 bytes
+    const QString name27 = QStringLiteral("가나다라마바사아자차카타파x");     // 27 bytes
+    const QString name20 = QStringLiteral("가나다라마바사아자차");            // 20 bytes
+    const QString name22 = QStringLiteral("가나다라마바사아자차카");          // 22 bytes
+    const QString name30 = QStringLiteral("가나다라마바사아자차카타파하가");  // 30 bytes
     struct Case {
         QString name, spec, narrow, wide;  // layouts 0 and 2; 1, 3 and 4
     };
@@ -272,9 +274,15 @@ TEST_F(LedgerLayouts, ItemTextsByBytes) {
 TEST_F(LedgerLayouts, SlipRowsAndVatSplits) {
     // A three-line "세별도" sale with its money; the summary rounds up by P_GITA_13 "3".
     slip(1, 5, {2024, 5, 3},
-         {{"TOPGITAS3", "세별도"}, {"TOPGITAN2", 1001.0}, {"TOPGITAN1", 101.0},
-          {"PANMAEPAY", 1102.0}, {"IBGUM_PAY1", 500.0}, {"DCPAY", 2.0}, {"T28N1", 600.0},
-          {"TOPGITAN3", 0.0}, {"GITANAME2", "메모1"}});
+         {{"TOPGITAS3", "세별도"},
+          {"TOPGITAN2", 1001.0},
+          {"TOPGITAN1", 101.0},
+          {"PANMAEPAY", 1102.0},
+          {"IBGUM_PAY1", 500.0},
+          {"DCPAY", 2.0},
+          {"T28N1", 600.0},
+          {"TOPGITAN3", 0.0},
+          {"GITANAME2", "메모1"}});
     line(11, 1, 1, "가", ".", 1000);
     line(12, 1, 2, "나", ".", 0.5);
     line(13, 1, 3, "다", ".", 0.5);
@@ -294,8 +302,12 @@ TEST_F(LedgerLayouts, SlipRowsAndVatSplits) {
     line(61, 6, 1, "무모드", ".", 700);
     // A sale left without lines.
     slip(7, 5, {2024, 5, 6},
-         {{"TOPGITAS3", "면세"}, {"PANMAENAME", "빈전표"}, {"TOPGITAN2", 300.0},
-          {"PANMAEPAY", 300.0}, {"T28N1", 900.0}, {"GITANAME2", "빈"}});
+         {{"TOPGITAS3", "면세"},
+          {"PANMAENAME", "빈전표"},
+          {"TOPGITAN2", 300.0},
+          {"PANMAEPAY", 300.0},
+          {"T28N1", 900.0},
+          {"GITANAME2", "빈"}});
 
     struct Split {
         int slip;
@@ -332,7 +344,8 @@ TEST_F(LedgerLayouts, SlipRowsAndVatSplits) {
         EXPECT_EQ(d(last, lg::Top_Nu_Pay), 600);
         EXPECT_EQ(d(last, lg::Top_JUPU_GUBUN), 1);
         EXPECT_EQ(cell(last, lg::Top_GitaName2).toString(), QStringLiteral("메모1"));
-        for (size_t i = 0; i + 1 < sale.size(); ++i) EXPECT_FALSE(set(cell(sale[i], lg::Top_Nu_Pay)));
+        for (size_t i = 0; i + 1 < sale.size(); ++i)
+            EXPECT_FALSE(set(cell(sale[i], lg::Top_Nu_Pay)));
 
         // Purchase: positive line amounts under a VAT mode, negative slip totals.
         const std::vector<db::Row> buy = of(r, 5);
@@ -355,7 +368,8 @@ TEST_F(LedgerLayouts, SlipRowsAndVatSplits) {
         // Same day in key order.
         QList<int> order;
         for (const db::Row& row : r.rows)
-            if (cell(row, lg::TOP_Date).toDate() == QDate(2024, 5, 4)) order << cell(row, lg::S_Count).toInt();
+            if (cell(row, lg::TOP_Date).toDate() == QDate(2024, 5, 4))
+                order << cell(row, lg::S_Count).toInt();
         EXPECT_EQ(order, QList<int>({2, 3, 4}));
     }
     // The period totals: sales less purchases.
@@ -471,6 +485,9 @@ TEST_F(LedgerLayouts, OneReadGivesWhatTheFourStatementsGave) {
                                     "TOP_PANMAE_PAY) VALUES (20, ?, 5, '판 매', '2024-05-15', "
                                     "'거래', 123)"),
                      {kCustomer + 1});
+    // The figures as the program's writer leaves them: the statements of
+    // reference read what is stored.
+    test::writeEveryDueWalk(h.conn());
 
     const QString slipWhere = QStringLiteral(
         " FROM PANMAETOP PT WHERE (PT.GOGAEKCOUNT = ?) AND (COALESCE(PT.PANMAENAME, '') <> ?) AND "
@@ -592,7 +609,8 @@ class Statements : public LedgerLayouts {
     static QVariant field(const QString& table, const db::Row& r, const char* col) {
         const auto cols = printTableColumns(table);
         for (size_t i = 0; i < cols.size(); ++i)
-            if (cols[i].name.compare(QString::fromLatin1(col), Qt::CaseInsensitive) == 0) return r[i];
+            if (cols[i].name.compare(QString::fromLatin1(col), Qt::CaseInsensitive) == 0)
+                return r[i];
         return {};
     }
     static QVariant at(const st::Statement& s, size_t row, const char* col) {
@@ -610,7 +628,8 @@ class Statements : public LedgerLayouts {
     void saleWithLines(int key, int n, double each, int kind = 5) {
         slip(key, kind, {2024, 5, 2}, {{"TOPGITAN3", 1234.6}, {"IBGUM_PAY1", 100.0}});
         for (int i = 1; i <= n; ++i)
-            line(key * 1000 + i, key, i, QStringLiteral("품목%1").arg(i), QStringLiteral("."), each);
+            line(key * 1000 + i, key, i, QStringLiteral("품목%1").arg(i), QStringLiteral("."),
+                 each);
     }
 };
 
@@ -620,8 +639,12 @@ TEST_F(Statements, PagesTitlesAndPadding) {
         size_t rows;  // lines, the closing line and the blank rows
         const char* title;
     };
-    const Case cases[] = {{0, 30, ""},      {1, 30, "품목1"},         {4, 30, "품목1 외 3건"},
-                          {29, 30, "품목1 외 28건"}, {30, 31, "품목1 외 29건"}, {31, 60, "품목1 외 30건"}};
+    const Case cases[] = {{0, 30, ""},
+                          {1, 30, "품목1"},
+                          {4, 30, "품목1 외 3건"},
+                          {29, 30, "품목1 외 28건"},
+                          {30, 31, "품목1 외 29건"},
+                          {31, 60, "품목1 외 30건"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         h.conn().execute(QStringLiteral("DELETE FROM PANMAE"));
@@ -652,8 +675,8 @@ TEST_F(Statements, VatChoicesAndSigns) {
         {"면세", 0, 0, 5000, 1000, 0, 4000, 0, 4000},
         {"세별도 rounds half up by the setting", 0, 1, 1005, 0, 0, 1005, 101, 1106},
         {"세포함 11,000", 0, 2, 11000, 0, 0, 10000, 1000, 11000},
-        {"세포함 10,001 keeps the fraction", 0, 2, 10001, 0, 0, 10001 - 10001 / 11.0,
-         10001 / 11.0, 10001},
+        {"세포함 10,001 keeps the fraction", 0, 2, 10001, 0, 0, 10001 - 10001 / 11.0, 10001 / 11.0,
+         10001},
         {"매입집계 면세", 2, 0, 5000, 1000, 0, -1000, 0, -1000},
         {"세포함 correction counted once", 0, 2, 11000, 0, 50, 10000, 950, 10950},
     };
@@ -712,7 +735,8 @@ TEST_F(Statements, ReceivableDateAndEmptyPeriods) {
 TEST_F(Statements, SlipListAndMoneyView) {
     slip(1, 6, {2024, 5, 2}, {{"TOPGITAN3", -10.0}, {"T28N1", -500.0}, {"TOP_MAEIB_PAY", 500.0}});
     slip(2, 4, {2024, 5, 3}, {{"MAEIB_MISU_PAY", 300.0}, {"DCPAY_2", 20.0}, {"T28N1", -180.0}});
-    const st::Statement purchasesOnly = st::buildSlipList(h.conn(), {kCustomer, {2024, 5, 1}, {2024, 5, 31}});
+    const st::Statement purchasesOnly =
+        st::buildSlipList(h.conn(), {kCustomer, {2024, 5, 1}, {2024, 5, 31}});
     ASSERT_EQ(purchasesOnly.lines.size(), 30u);
     EXPECT_EQ(at(purchasesOnly, 0, "SURANG").toDouble(), 0);
     EXPECT_EQ(at(purchasesOnly, 1, "DANGA").toDouble(), -320);
@@ -724,11 +748,15 @@ TEST_F(Statements, SlipListAndMoneyView) {
     EXPECT_EQ(head(purchasesOnly, "GITANAME2").toString(),
               QStringLiteral("[기간 : 2024-05-01 부터 2024-05-31 까지]"));
 
-    slip(3, 5, {2024, 5, 4}, {{"NCACHE", 1100.0}, {"PANMAEPAY", 1100.0}, {"TOPGITAN2", 1000.0},
-                              {"TOPGITAN1", 100.0}, {"IBGUM_PAY1", 1100.0}});
-    slip(4, 5, {2024, 5, 5}, {{"PANMAEPAY", 900.0}});                 // nothing paid
+    slip(3, 5, {2024, 5, 4},
+         {{"NCACHE", 1100.0},
+          {"PANMAEPAY", 1100.0},
+          {"TOPGITAN2", 1000.0},
+          {"TOPGITAN1", 100.0},
+          {"IBGUM_PAY1", 1100.0}});
+    slip(4, 5, {2024, 5, 5}, {{"PANMAEPAY", 900.0}});  // nothing paid
     slip(5, 3, {2024, 5, 6}, {{"NMONEY", 400.0}, {"IBGUM_PAY1", 400.0}, {"DCPAY_1", 5.0}});
-    slip(6, 4, {2024, 5, 7}, {{"NMONEY", 50.0}});                     // a payment
+    slip(6, 4, {2024, 5, 7}, {{"NMONEY", 50.0}});  // a payment
     const st::MoneyView v = st::buildMoneyView(h.conn(), {kCustomer, {2024, 5, 1}, {2024, 5, 31}});
     ASSERT_EQ(v.rows.size(), 30u);
     EXPECT_EQ(field(QStringLiteral("kbmMemTable1"), v.rows[0], "NCACHE").toDouble(), 1100);

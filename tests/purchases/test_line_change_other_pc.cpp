@@ -501,7 +501,7 @@ TEST_P(CloseOverAGoneLine, SavesTheSlipAndTheCustomerAndNamesTheLine) {
         << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("전표 내용(전표메모)은 저장했습니다")))
         << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("거래처 내용(업체 메모)은 저장했습니다")))
+    EXPECT_TRUE(told.contains(QStringLiteral("거래처 내용(업체메모)은 저장했습니다")))
         << told.toStdString();
     EXPECT_EQ(h.conn()
                   .scalar(QStringLiteral("SELECT GITANAME2 FROM PANMAETOP WHERE "
@@ -726,6 +726,119 @@ TEST_P(LineColumnOtherWriter, ARemarkKeepsItAQuantityIsRefusedByNameNeverPutBack
                 const char* const amounts[] = {purchase ? "MAEIB_GIBUN_PAY" : "MAECHUL_GIBUN_PAY",
                                                "MAECHUL_MAEIB_HAP"};
                 for (const char* c : amounts) EXPECT_EQ(stored(k.line, c).toDouble(), 3000) << c;
+            }
+            expectRecount();
+        }
+    });
+    expectRecount();
+}
+
+// The same writers, where the clerk changes the price: the refusal says it
+// loaded the other PC's values, and the row shows the column that writer set
+// (the signed quantity, not the quantity the row otherwise reads). Pressed
+// again as shown nothing is written; with the price typed again it writes the
+// price, and every column of the quantity and the amount from what the row
+// shows, so the writer's value is never put back.
+TEST_P(LineColumnOtherWriter, ARefusedPriceShowsTheColumnTheWriterSetAndWritesNothingElse) {
+    const Editor editor = std::get<0>(GetParam());
+    const When when = std::get<1>(GetParam());
+    const bool purchase = editor == Editor::Purchase;
+    const bool quotation = editor == Editor::Quotation;
+    struct Case {
+        const WrittenColumn* column;
+        bool priceAgain;  // the price typed again after the refusal, else pressed as shown
+        int line;
+    };
+    std::vector<Case> cases;
+    for (const WrittenColumn& c : kWrittenColumns)
+        if (!quotation || c.quotation)
+            for (bool priceAgain : {false, true})
+                cases.push_back({&c, priceAgain,
+                                 sales::saveSaleLine(
+                                     h.conn(), lineSave(LineAction::Append, 0, row(2, 1000, 2000)))
+                                     .lineKey});
+    test::OtherPc other(h.t);
+    inEditor([&](sales::SlipEditorBase* e) {
+        const sales::SlipEditorWidgets& w = e->editorWidgets();
+        db::Dataset& grid = h.ds("SaeBu_Query1");
+        const auto press = [&] {
+            rec.messages.clear();
+            w.RzBitBtn2->click();
+        };
+        for (const Case& k : cases) {
+            const QString column =
+                QString::fromLatin1(purchase ? k.column->purchase : k.column->sale);
+            const bool quantity = QString::fromUtf8(k.column->caption) == QStringLiteral("수량");
+            SCOPED_TRACE(column.toStdString() +
+                         (k.priceAgain ? ", the price again" : ", as shown"));
+            ASSERT_TRUE(grid.locate(QStringLiteral("PANMAE_COUNT"), k.line));
+            e->SB_dbgdDblClick();
+            typeNumber(w.CurrencyEdit2, QStringLiteral("1100"));
+            const int line = k.line;
+            const double value = k.column->value;
+            // The writer keeps its own stock and slip figures, as above.
+            const bool moves = column == QLatin1String("SURANG");
+            const test::OtherPc::Change writer = [=, sign = fam.stockSign](db::Connection& c,
+                                                                           db::Transaction& tr) {
+                c.execute(
+                    QStringLiteral("UPDATE PANMAE SET %1 = ? WHERE PANMAE_COUNT = ?").arg(column),
+                    {value, line}, &tr);
+                if (moves) {
+                    c.execute(QStringLiteral("UPDATE PANMAETOP SET DC_COUNT = DC_COUNT + 2 WHERE "
+                                             "PANMAE_TOP_COUNT = ?"),
+                              {kSlip}, &tr);
+                    c.execute(
+                        QStringLiteral("UPDATE JAEPUM SET HEUNJAEGO = HEUNJAEGO + ?, "
+                                       "SIL_HEUNJAEGO = SIL_HEUNJAEGO + ? WHERE JAEPUMCOUNT = ?"),
+                        {sign * 2, sign * 2, kProduct}, &tr);
+                }
+                if (column == QLatin1String("PANMAEPAY"))
+                    c.execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEPAY = PANMAEPAY + 200 "
+                                             "WHERE PANMAE_TOP_COUNT = ?"),
+                              {kSlip}, &tr);
+            };
+            if (when == When::BeforePress)
+                other.commit(writer);
+            else
+                other.hold(writer);
+            press();
+            EXPECT_TRUE(other.committed);
+            ASSERT_EQ(refusals().size(), 1) << rec.messages.join('\n').toStdString();
+            EXPECT_TRUE(
+                refusals()[0].contains(QStringLiteral("다른 PC에서 저장한 값을 다시 불러왔")));
+            // What the box says it loaded: the writer's figure, the stored price.
+            EXPECT_EQ(numberIn(quantity ? w.CurrencyEdit3 : w.CurrencyEdit4), value);
+            EXPECT_EQ(numberIn(w.CurrencyEdit2), 1000);
+            if (!k.priceAgain) {
+                // Pressed again as shown: nothing the clerk did not change is written.
+                const auto asWriterLeft = figures(line);
+                press();
+                EXPECT_TRUE(refusals().isEmpty()) << rec.messages.join('\n').toStdString();
+                const auto now = figures(line);
+                for (size_t i = 0; i < now.size(); ++i)
+                    EXPECT_TRUE(db::sameStoredValue(now[i].second, asWriterLeft[i].second))
+                        << now[i].first.toStdString();
+                continue;
+            }
+            // The price typed again: written, with every column of the
+            // quantity from the one the row shows.
+            typeNumber(w.CurrencyEdit2, QStringLiteral("1100"));
+            press();
+            EXPECT_TRUE(refusals().isEmpty()) << rec.messages.join('\n').toStdString();
+            const double shownQuantity = quantity ? value : 2;
+            EXPECT_EQ(stored(line, "DANGA").toDouble(), 1100);
+            EXPECT_EQ(stored(line, "SURANG").toDouble(), shownQuantity);
+            EXPECT_EQ(stored(line, "PANMAEPAY").toDouble(), shownQuantity * 1100);
+            if (!quotation) {
+                const char* const quantities[] = {
+                    purchase ? "MAEIB_GIBUN_SURANG" : "MAECHUL_GIBUN_SURANG",
+                    "MAECHUL_MAEIB_HAP_SURANG"};
+                for (const char* c : quantities)
+                    EXPECT_EQ(stored(line, c).toDouble(), shownQuantity) << c;
+                const char* const amounts[] = {purchase ? "MAEIB_GIBUN_PAY" : "MAECHUL_GIBUN_PAY",
+                                               "MAECHUL_MAEIB_HAP"};
+                for (const char* c : amounts)
+                    EXPECT_EQ(stored(line, c).toDouble(), shownQuantity * 1100) << c;
             }
             expectRecount();
         }

@@ -15,6 +15,7 @@
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
+#include "core/money/shownfigures.h"
 #include "core/numbers.h"
 #include "core/preview/designer.h"
 #include "core/preview/printform.h"
@@ -59,9 +60,7 @@ class PurchaseInvoice : public test::PurchaseDb {
                            "SAEGUM_PRINT = '0', MI_VAT_OC = 0 WHERE PANMAE_TOP_COUNT = ?"),
             {vat, supply < 0 ? amount : supply, key});
     }
-    QString text(int key, const char* column) {
-        return header(key, column).at(0).toString();
-    }
+    QString text(int key, const char* column) { return header(key, column).at(0).toString(); }
     double number(int key, const char* column) { return header(key, column).at(0).toDouble(); }
 };
 
@@ -72,8 +71,8 @@ TEST_F(PurchaseInvoice, TheVatAdjustmentInWholeWon) {
         double vatAfter, totalAfter;
     };
     const Case cases[] = {
-        {"세별도", 10000, 10000, 0, 1000, 11000},  {"세별도", 10000, 10000, -1, 999, 10999},
-        {"세포함", 10000, 9091, 1, 910, 10001},    {"세별도", 9999.9, 9999.9, 0, 999, 10998.9},
+        {"세별도", 10000, 10000, 0, 1000, 11000},      {"세별도", 10000, 10000, -1, 999, 10999},
+        {"세포함", 10000, 9091, 1, 910, 10001},        {"세별도", 9999.9, 9999.9, 0, 999, 10998.9},
         {"면세", 10000, 10000, 250.5, 250.5, 10250.5}, {"영세", 10000, 10000, -30, -30, 9970},
     };
     int key = 100;
@@ -90,8 +89,9 @@ TEST_F(PurchaseInvoice, TheVatAdjustmentInWholeWon) {
     // Without lines T is 0; a slip another PC deleted writes nothing.
     h.addSlip(200, 1, 6, QStringLiteral("구 매"), QDate(2024, 5, 10));
     h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 200"));
-    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET TOPGITAS3 = '세별도', TOPGITAN2 = 0 "
-                                    "WHERE PANMAE_TOP_COUNT = 200"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET TOPGITAS3 = '세별도', TOPGITAN2 = 0 "
+                       "WHERE PANMAE_TOP_COUNT = 200"));
     EXPECT_EQ(taxinvoice::adjustPurchaseVat(h.conn(), 200, 5)->vat, 5);
     EXPECT_FALSE(taxinvoice::adjustPurchaseVat(h.conn(), 999, 5));
 
@@ -130,10 +130,10 @@ TEST_F(PurchaseInvoice, TheFlagByModeVatAndClaim) {
     };
     const QString paperBanner = QStringLiteral("매입 세금계산서 출력부분");
     const Case cases[] = {
-        {false, "세별도", 1, "****", 2, 2, paperBanner, QStringLiteral("****"), QStringLiteral("옛번호"),
-         QStringLiteral("옛제목"), 17},
-        {false, "면세", 0, "영수", 1, 0, paperBanner, QStringLiteral("청구"), QStringLiteral("옛번호"),
-         QStringLiteral("옛제목"), 17},
+        {false, "세별도", 1, "****", 2, 2, paperBanner, QStringLiteral("****"),
+         QStringLiteral("옛번호"), QStringLiteral("옛제목"), 17},
+        {false, "면세", 0, "영수", 1, 0, paperBanner, QStringLiteral("청구"),
+         QStringLiteral("옛번호"), QStringLiteral("옛제목"), 17},
         {true, "영세", 3, "", 0, 1, QStringLiteral("매입 세금계산서 출력부분 [영세]"),
          QStringLiteral("영수"), QStringLiteral("전자매입"), QStringLiteral("(영세)계 산 서"), 19},
         {true, "면세", 0, "****", 0, 0, QStringLiteral("매입 세금계산서 출력부분 [면세]"),
@@ -149,13 +149,13 @@ TEST_F(PurchaseInvoice, TheFlagByModeVatAndClaim) {
                                         "TOP_SG_SERIALNUM = '옛번호', SS_GUBUN_S = '옛제목' "
                                         "WHERE PANMAE_TOP_COUNT = ?"),
                          {QString::fromUtf8(c.stored), key});
-        const int claimItem = QString::fromUtf8(c.stored) == QStringLiteral("영수")   ? 1
+        const int claimItem = QString::fromUtf8(c.stored) == QStringLiteral("영수")  ? 1
                               : QString::fromUtf8(c.stored) == QLatin1String("****") ? 2
-                                                                                      : 0;
+                                                                                     : 0;
         taxinvoice::TMaeIB_IN_SaeGum_Form f(nullptr, {{newslip::kArgSlipKey, key},
-                                                       {newslip::kArgElectronic, c.electronic},
-                                                       {newslip::kArgVatItem, c.vatItem},
-                                                       {newslip::kArgClaimItem, claimItem}});
+                                                      {newslip::kArgElectronic, c.electronic},
+                                                      {newslip::kArgVatItem, c.vatItem},
+                                                      {newslip::kArgClaimItem, claimItem}});
         EXPECT_EQ(f.windowTitle(), c.electronic ? QStringLiteral("전자 매입세금계산 부분")
                                                 : QStringLiteral("매입세금계산 부분"));
         EXPECT_EQ(f.ui->Label10->text(), c.banner);
@@ -174,7 +174,8 @@ TEST_F(PurchaseInvoice, TheFlagByModeVatAndClaim) {
     }
     // F12 and the close write nothing; a slip another PC deleted is never "saved".
     slip(++key, QStringLiteral("세별도"), 1000);
-    const QStringList before = h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+    const QStringList before =
+        h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
     {
         taxinvoice::TMaeIB_IN_SaeGum_Form f(nullptr, {{newslip::kArgSlipKey, key}});
         f.show();
@@ -183,8 +184,8 @@ TEST_F(PurchaseInvoice, TheFlagByModeVatAndClaim) {
     }
     EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), before);
     rec.messages.clear();
-    h.t.secondConnection()->execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                                    {key});
+    h.t.secondConnection()->execute(
+        QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {key});
     taxinvoice::TMaeIB_IN_SaeGum_Form gone(nullptr, {{newslip::kArgSlipKey, key}});
     gone.ui->RzBitBtn4->click();
     EXPECT_EQ(rec.messages, QStringList{customers::hub::kSlipGoneMessage});
@@ -256,7 +257,9 @@ TEST_F(PurchaseInvoice, TheEditorsHandOffAndVatButton) {
     e->close();
     EXPECT_EQ(number(400, "PANMAEPAY"), 11001);
     EXPECT_EQ(number(400, "MISUPAY"), -11001);
-    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1")).toDouble(),
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
+                  .toDouble(),
               -11001);
     // Reopened from the customer window, the flagged slip is locked.
     auto* hub = openHub(1);
@@ -319,19 +322,23 @@ TEST_F(PurchaseInvoice, PaymentStockCheckPrintAndExcel) {
         labels.clear();
         for (const QString& n : newslip::kNoticeLabels)
             if (auto* l = w.findChild<QLabel*>(n)) labels << l->text();
-        if (auto* g = w.findChild<QWidget*>(QStringLiteral("RzGroupBox4"))) groupEnabled = g->isEnabled();
+        if (auto* g = w.findChild<QWidget*>(QStringLiteral("RzGroupBox4")))
+            groupEnabled = g->isEnabled();
     });
     slip(500, QStringLiteral("세별도"), 10000);
-    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET BANK_NAME_S1 = '옛통장' WHERE "
-                                    "PANMAE_TOP_COUNT = 500"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET BANK_NAME_S1 = '옛통장' WHERE "
+                       "PANMAE_TOP_COUNT = 500"));
     h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 500"));
     h.chooseCustomer(1);
     ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 500));
     customers::hub::reloadLines(h.dm());
-    std::unique_ptr<TMaeIB_IN_Form> e(qobject_cast<TMaeIB_IN_Form*>(openWindow(newslip::kPurchaseEditor)));
+    std::unique_ptr<TMaeIB_IN_Form> e(
+        qobject_cast<TMaeIB_IN_Form*>(openWindow(newslip::kPurchaseEditor)));
     press(e->ui->RzEdit2, Qt::Key_F5);
     EXPECT_EQ(payments, 0);
-    EXPECT_EQ(rec.messages.last(), QStringLiteral("자료가 없는 상태에서는 지급결제를 입력할수 없습니다."));
+    EXPECT_EQ(rec.messages.last(),
+              QStringLiteral("자료가 없는 상태에서는 지급결제를 입력할수 없습니다."));
     addPurchaseLine(500, 1, 10000);
     e->RzBitBtn22Click();
     e->ui->pn_ILForm->show();
@@ -345,16 +352,17 @@ TEST_F(PurchaseInvoice, PaymentStockCheckPrintAndExcel) {
     EXPECT_FALSE(groupEnabled);
     // The totals and the supplier's balance are right at once.
     EXPECT_EQ(number(500, "PANMAEPAY"), 11000);
-    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1")).toDouble(),
-              -11000);
+    EXPECT_EQ(money::shownReceivable(h.conn(), 1), -11000);
     e->ui->pn_ILForm->hide();
 
     // Stock check on the standard layout: 12 against lines of 10.
-    h.conn().execute(QStringLiteral(
-        "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, SIL_HEUNJAEGO, CHANGGO_02) "
-        "VALUES (70, '자재', '.', 12, 10, 2)"));
-    h.conn().execute(QStringLiteral("UPDATE PANMAE SET S_GUGAEK = '.', SURANG = 10, "
-                                    "MAEIB_GIBUN_SURANG = 10, JAEPUMCOUNT = -1 WHERE PANMAE_TOP_COUNT = 500"));
+    h.conn().execute(
+        QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, "
+                       "SIL_HEUNJAEGO, CHANGGO_02) "
+                       "VALUES (70, '자재', '.', 12, 10, 2)"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAE SET S_GUGAEK = '.', SURANG = 10, "
+                       "MAEIB_GIBUN_SURANG = 10, JAEPUMCOUNT = -1 WHERE PANMAE_TOP_COUNT = 500"));
     h.ds("Jae_Q1").close();
     e->RzBitBtn14Click();  // no product current: nothing
     DM1->Open_Select(&h.ds("Jae_Q1"), QStringLiteral("JaePum"), QStringLiteral("*"),
@@ -362,13 +370,21 @@ TEST_F(PurchaseInvoice, PaymentStockCheckPrintAndExcel) {
     rec.answer = true;
     EXPECT_FALSE(e->variantLayout());
     e->ui->RzBitBtn14->click();
-    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE JAEPUMCOUNT = 70")).toDouble(), 10);
-    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT MIN(JAEPUMCOUNT) FROM PANMAE WHERE PANMAE_TOP_COUNT = 500")).toInt(), 70);
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE JAEPUMCOUNT = 70"))
+                  .toDouble(),
+              10);
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral(
+                      "SELECT MIN(JAEPUMCOUNT) FROM PANMAE WHERE PANMAE_TOP_COUNT = 500"))
+                  .toInt(),
+              70);
     EXPECT_EQ(h.ds("Jae_Q1").number(QStringLiteral("HEUNJAEGO")), 10);
 
     // Print: the preview of the shipped template, its PDF; the designer when ticked.
     test::installShippedTemplates();
-    h.conn().execute(QStringLiteral("UPDATE GOGAEK SET TEL1 = '02-555-1234' WHERE GOGAEKCOUNT = 1"));
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET TEL1 = '02-555-1234' WHERE GOGAEKCOUNT = 1"));
     h.ds("Go_Query1").refreshRow();
     QString pdf;
     bool designer = false;
@@ -410,7 +426,8 @@ TEST_F(PurchaseInvoice, PaymentStockCheckPrintAndExcel) {
     const QString cells = QString::fromUtf8(dump.readAllStandardOutput());
     EXPECT_TRUE(cells.contains(QStringLiteral("\t품명"))) << cells.left(400).toStdString();
     EXPECT_TRUE(cells.contains(QStringLiteral("\t자재")));
-    EXPECT_TRUE(cells.contains(QRegularExpression(QStringLiteral("cell\\tG2\\tn\\t[^\\n]*\\t10000"))))
+    EXPECT_TRUE(
+        cells.contains(QRegularExpression(QStringLiteral("cell\\tG2\\tn\\t[^\\n]*\\t10000"))))
         << cells.toStdString();
     mainFormServices().openFile = nullptr;
     h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 500"));

@@ -1,8 +1,8 @@
 // The quotation-family editor as the customer window opens it (F8 and the
 // slip dispatcher), driven through its real widgets on a real database: the
 // contract names and view only, a slip typed line by line and retitled, the
-// F6 loop, the VAT mode, the closing day, an interior quotation reopened and
-// the installation variants.
+// F6 loop, the VAT mode, the closing day, an interior quotation reopened (in
+// its own editor) and the installation variants.
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,8 +16,10 @@
 
 #include "core/dm1.h"
 #include "core/ui/radiogroup.h"
+#include "purchases/interior_ui.h"
 #include "purchases/quotation_ui.h"
 #include "purchases/windows/geuninform.h"
+#include "purchases/windows/geuninform2.h"
 #include "purchases/windows/registerpurchases.h"
 #include "sales/sale_fixture.h"
 #include "support/figurecases.h"
@@ -89,15 +91,17 @@ class QuotationEditor : public test::SalesDb {
                                  .arg(it.key()),
                              {it.value(), key});
     }
-    // The editor over it, through the dispatcher.
-    void openStored(int key, const std::function<void(TGeun_IN_Form*)>& f) {
+    // The editor over it, through the dispatcher: the quotation editor, or
+    // the one the slip's kind names (Editor).
+    template <class Editor = TGeun_IN_Form, class Drive>
+    void openStored(int key, const Drive& f) {
         auto* hub = openHub(1);
         hub->RzBitBtn22_1_JCHEClick();
         EXPECT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), key));
         hub->btSaeBeClick();
         EachModal drive([&](QWidget* w) {
-            auto* e = qobject_cast<TGeun_IN_Form*>(w);
-            ASSERT_TRUE(e);
+            auto* e = qobject_cast<Editor*>(w);
+            ASSERT_TRUE(e) << w->metaObject()->className();
             f(e);
             if (e->isVisible()) e->close();
         });
@@ -369,19 +373,24 @@ TEST_F(QuotationEditor, TheClosingDayItselfIsOffered) {
     EXPECT_EQ(e->ui->RzDBDateTimeEdit1->date(), shown);
 }
 
-TEST_F(QuotationEditor, AReopenedInteriorQuotationKeepsItsCurtainKind) {
+// A stored interior quotation opens in the interior editor, never in this
+// one: its title field, its rooms and curtain kinds are there.
+TEST_F(QuotationEditor, AReopenedInteriorQuotationOpensInItsOwnEditorAndKeepsItsCurtainKind) {
     storedSlip(710, 9, QStringLiteral("견적2"), {{"PANMAENAME", QStringLiteral("김씨댁 거실")}});
     h.conn().execute(QStringLiteral(
         "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, S_JAEPUM_NAME, SURANG, "
         "DANGA, PANMAEPAY, S_BOX_DANWI, S_COLOR, SAE_GUBUN, SAEBU_GIBUN_NAME, JAEPUMCOUNT) "
         "VALUES (7101, 710, 1, '암막커튼', 2, 10000, 20000, '나비주름', '거실', 9, '견적', -1)"));
-    openStored(710, [](TGeun_IN_Form* e) {
-                   e->SB_dbgdDblClick();
-                   EXPECT_EQ(e->ui->eBigo_Name->text(), QStringLiteral("나비주름"));
-                   e->ui->CurrencyEdit3->setText(QStringLiteral("3"));
-                   e->ui->CurrencyEdit4->setText(QStringLiteral("30,000"));
-                   e->RzBitBtn2Click();
-               });
+    openStored<TGeun_IN_Form_2>(710, [](TGeun_IN_Form_2* e) {
+        EXPECT_TRUE(e->ui->RzBitBtn10->isHidden());
+        EXPECT_EQ(e->ui->RzDBEdit5->text(), QStringLiteral("김씨댁 거실"));
+        e->SB_dbgdDblClick();
+        EXPECT_EQ(e->ui->eBigo_Name->currentText(), QStringLiteral("나비주름"));
+        EXPECT_EQ(e->ui->eJaJaeNO->currentText(), QStringLiteral("거실"));
+        e->ui->CurrencyEdit3->setText(QStringLiteral("3"));
+        EXPECT_EQ(e->ui->CurrencyEdit4->text(), QStringLiteral("30,000"));
+        e->RzBitBtn2Click();
+    });
     const db::Row r =
         h.conn()
             .select(QStringLiteral("SELECT SURANG, S_BOX_DANWI, S_COLOR FROM PANMAE WHERE "

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/db/codec.h"
+#include "support/duewalks.h"
 #include "reports/customer_world.h"
 
 namespace vimbo::test {
@@ -95,9 +96,8 @@ TEST_F(CustomerTotals, EveryCustomersRowsAreTheEnginesJoin) {
     }
     // Sums of a customer deleted since: in no row.
     hand(2099, 99, 5, at(4), {{"TOP_PANMAE_PAY", 99.0}});
-    // Both read what is stored: a read outside a transaction walks what is
-    // due first, one inside leaves that to its caller.
-    money::walkShownBalances(c);
+    // Both read what is stored: every walk written first.
+    test::writeEveryDueWalk(c);
     for (const TotalsFilter& f : {filter(), filter(1), filter(5), filter(0, u("특판")),
                                   filter(0, kAllEntries, u("2번 창고"))}) {
         SCOPED_TRACE(f.kindItem);

@@ -1,7 +1,9 @@
-// Every list and print that shows customers' stored receivables (the
-// customer's total, a slip's running balance) shows a walked one: a sale whose
-// editor never closed counts at once, whichever reader comes first; and with
-// nothing due the readers write nothing.
+// Every list and print that shows customers' receivables (the customer's
+// total, a slip's running balance) shows the walk of what is committed,
+// computed by its own statement where the stored figure lags: a sale whose
+// editor never closed counts at once, whoever holds the customer and
+// whatever wrote the slips; a reader writes nothing. The program's writer
+// brings the stored figures up to it on a thread and attachment of its own.
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -12,7 +14,7 @@
 #include "core/db/txrunner.h"
 #include "core/money/detail.h"
 #include "core/money/duewriter.h"
-#include "core/money/shownwalks.h"
+#include "core/money/shownfigures.h"
 #include "core/schema/monthsums.h"
 #include "core/schema/schema.h"
 #include "customers/customersearch.h"
@@ -73,7 +75,17 @@ class ShownReceivables : public ShownWorld {
                                "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, PANMAEPAY) VALUES (?, ?, "
                                "9, '견 적 서', '견적', '2024-05-12', 1000)"),
                 {500 + c, c});
-        money::walkShownBalances(h.conn());
+        settleAll();
+    }
+
+    // Every walk due written, as the program's writer writes it.
+    void settleAll() {
+        for (int round = 0; round < 100; ++round) {
+            const std::vector<int> due = money::customersDue(h.conn());
+            if (due.empty()) return;
+            for (int c : due) money::writeDuePiece(h.conn(), c, money::kDuePieceSlips);
+        }
+        FAIL() << "what is due was not written";
     }
 
     // The running balance a slip list shows on each customer's newest slip.
@@ -230,6 +242,31 @@ class ShownReceivables : public ShownWorld {
                                           .toDouble()}};
                  });
              }},
+            {"the chosen customer's row read again",
+             [&] {
+                 return eachCustomer([&](int c) {
+                     h.chooseCustomer(c);
+                     db::Dataset& go = h.ds("Go_Query1");
+                     go.refreshRow();
+                     return Shown{{c, go.number(QStringLiteral("TOTALMISUPAY"))}};
+                 });
+             }},
+            {"the customer search of those owing",
+             [&] {
+                 customers::SearchCriteria owing;
+                 owing.receivable = true;
+                 db::Dataset& found = h.ds("Go_Query1");
+                 customers::multiCriteriaSearch(found, owing);
+                 return perCustomer(found, "TOTALMISUPAY");
+             }},
+            {"one slip's balance after it",
+             [&] {
+                 return eachCustomer([&](int c) {
+                     return Shown{
+                         {c, money::shownSlipFigure(conn, newest[c], money::SlipFigure::After)
+                                 .toDouble()}};
+                 });
+             }},
             {"slip print's total receivable",
              [&] {
                  return eachCustomer([&](int c) {
@@ -242,43 +279,24 @@ class ShownReceivables : public ShownWorld {
     }
 };
 
-// Each reader first, after a fresh unclosed sale of each customer: what it
-// shows is the whole walk's, and so is what is stored afterwards.
-TEST_F(ShownReceivables, EveryReaderShowsAWalkedReceivable) {
-    for (const Reader& r : readers()) {
-        SCOPED_TRACE(r.name);
-        unclosedRound();
-        const Shown shown = r.read();
-        for (int c : kCustomers) {
-            ASSERT_TRUE(shown.count(c)) << "customer " << c << " not shown";
-            EXPECT_EQ(shown.at(c), expected[c]) << "customer " << c;
-            EXPECT_EQ(stored(c), expected[c]) << "customer " << c;
-            EXPECT_FALSE(money::balanceDue(h.conn(), c)) << "customer " << c;
-        }
-    }
+// The engine's counters, read in a fresh read-only transaction of their own.
+struct Counters {
+    qint64 transactions = 0, pageWrites = 0;
+};
+Counters countersOf(db::Connection& c) {
+    db::TxOptions o;
+    o.readOnly = true;
+    auto tr = c.begin(o);
+    const db::QueryResult r = c.select(
+        QStringLiteral("SELECT D.MON$NEXT_TRANSACTION, (SELECT IO.MON$PAGE_WRITES FROM "
+                       "MON$ATTACHMENTS A JOIN MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
+                       "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION) FROM MON$DATABASE D"),
+        {}, tr.get());
+    tr->commit();
+    return {r.rows[0][0].toLongLong(), r.rows[0][1].toLongLong()};
 }
 
-// Nothing due: no reader writes a customer or a slip.
-TEST_F(ShownReceivables, WithNothingDueTheReadersWriteNothing) {
-    unclosedRound();
-    money::walkShownBalances(h.conn());
-    ASSERT_TRUE(money::customersDue(h.conn()).empty());
-    const QStringList customers = h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"));
-    const QStringList slips =
-        h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
-    for (const Reader& r : readers()) {
-        SCOPED_TRACE(r.name);
-        const Shown shown = r.read();
-        for (int c : kCustomers) {
-            ASSERT_TRUE(shown.count(c)) << "customer " << c << " not shown";
-            EXPECT_EQ(shown.at(c), expected[c]) << "customer " << c;
-        }
-        EXPECT_EQ(h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT")), customers);
-        EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), slips);
-    }
-}
-
-// The receivable stored, read past what this PC shows.
+// The receivable stored, read past what any statement shows.
 double storedNow(db::Connection& c, int customer) {
     auto tr = c.begin();
     const double v =
@@ -289,11 +307,43 @@ double storedNow(db::Connection& c, int customer) {
     return v;
 }
 
+// Each reader after a fresh unclosed sale of each customer, then with
+// nothing due: it shows the whole walk's figures, starts no transaction of
+// its own (beside the snapshot a list reads in), writes nothing, and leaves
+// what is due to the writer.
+TEST_F(ShownReceivables, EveryReaderShowsTheWalkOfWhatIsCommittedAndWritesNothing) {
+    for (const bool due : {true, false}) {
+        SCOPED_TRACE(due ? "stored figures lag" : "nothing due");
+        for (const Reader& r : readers()) {
+            SCOPED_TRACE(r.name);
+            unclosedRound();
+            if (!due) settleAll();
+            std::map<int, double> before;
+            for (int c : kCustomers) before[c] = storedNow(h.conn(), c);
+            const QStringList customers =
+                h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"));
+            const QStringList slips =
+                h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+            const Shown shown = r.read();
+            for (int c : kCustomers) {
+                ASSERT_TRUE(shown.count(c)) << "customer " << c << " not shown";
+                EXPECT_EQ(shown.at(c), expected[c]) << "customer " << c;
+                EXPECT_EQ(storedNow(h.conn(), c), before[c]) << "customer " << c;
+                EXPECT_EQ(money::balanceDue(h.conn(), c), due) << "customer " << c;
+            }
+            EXPECT_EQ(h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT")), customers);
+            EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")),
+                      slips);
+        }
+    }
+}
+
 // Another PC holds what the walk of both customers would write: the rows of
-// a save in flight, a rename's changed rows, a clean-up's hold on their newest
-// slips, an import's hold on the slip tables. Every reader shows at once, with no sign of a wait
-// and no refusal, the figures of the whole walk of what is committed; it writes nothing and the
-// marks stay. Once the other PC lets go, the next reader writes the walk.
+// a save in flight, a rename's changed rows, a clean-up's hold on their
+// newest slips, an import's hold on the slip tables. Every reader shows at
+// once, with no sign of a wait and no refusal, the figures of the whole walk
+// of what is committed; the writer passes the held customers and writes them
+// once the other PC lets go.
 TEST_F(ShownReceivables, WhileAnotherPcHoldsTheCustomersEveryReaderShowsTheWalkAtOnce) {
     std::unique_ptr<db::Connection> other = h.t.secondConnection();
     int waitSigns = 0;
@@ -326,22 +376,15 @@ TEST_F(ShownReceivables, WhileAnotherPcHoldsTheCustomersEveryReaderShowsTheWalkA
         {"an import holding the slip tables", [](db::Transaction&) {},
          db::reserving(schema::monthSumsRebuildTables())},
     };
-    // Every reader meets the first; the walk meets the others alike for any
-    // reader, so a list and a slip list stand for them.
-    for (const Hold& hold : holds)
+    for (const Hold& hold : holds) {
+        SCOPED_TRACE(hold.name);
+        unclosedRound();
+        std::map<int, double> before;
+        for (int c : kCustomers) before[c] = storedNow(h.conn(), c);
+        auto held = other->begin(hold.options);
+        hold.take(*held);
         for (const Reader& r : readers()) {
-            if (&hold != &holds.front() &&
-                QLatin1String(r.name) !=
-                    QLatin1String("customer window's list of every customer") &&
-                QLatin1String(r.name) != QLatin1String("a chosen customer's slips"))
-                continue;
             SCOPED_TRACE(r.name);
-            SCOPED_TRACE(hold.name);
-            unclosedRound();
-            std::map<int, double> before;
-            for (int c : kCustomers) before[c] = storedNow(h.conn(), c);
-            auto held = other->begin(hold.options);
-            hold.take(*held);
             Shown shown;
             try {
                 shown = r.read();
@@ -351,65 +394,31 @@ TEST_F(ShownReceivables, WhileAnotherPcHoldsTheCustomersEveryReaderShowsTheWalkA
             for (int c : kCustomers) {
                 ASSERT_TRUE(shown.count(c)) << "customer " << c << " not shown";
                 EXPECT_EQ(shown.at(c), expected[c]) << "customer " << c;
-                EXPECT_EQ(storedNow(h.conn(), c), before[c]) << "customer " << c;
-                EXPECT_TRUE(money::balanceDue(h.conn(), c)) << "customer " << c;
-            }
-            held->rollback();
-            shown = r.read();
-            for (int c : kCustomers) {
-                EXPECT_EQ(shown.at(c), expected[c]) << "customer " << c;
-                EXPECT_EQ(storedNow(h.conn(), c), expected[c]) << "customer " << c;
-                EXPECT_FALSE(money::balanceDue(h.conn(), c)) << "customer " << c;
             }
         }
+        for (int c : kCustomers) {
+            EXPECT_EQ(money::writeDuePiece(h.conn(), c, money::kDuePieceSlips),
+                      money::DueWrite::Held)
+                << "customer " << c;
+            EXPECT_EQ(storedNow(h.conn(), c), before[c]) << "customer " << c;
+        }
+        held->rollback();
+        for (int c : kCustomers) {
+            EXPECT_EQ(money::writeDuePiece(h.conn(), c, money::kDuePieceSlips),
+                      money::DueWrite::Written);
+            EXPECT_EQ(storedNow(h.conn(), c), expected[c]) << "customer " << c;
+            EXPECT_FALSE(money::balanceDue(h.conn(), c)) << "customer " << c;
+        }
+    }
     db::setSaveWaitHandler({});
     EXPECT_EQ(waitSigns, 0);
 }
 
-// The engine's counters, read in a fresh read-only transaction of their own.
-struct Counters {
-    qint64 transactions = 0, pageWrites = 0;
-};
-Counters countersOf(db::Connection& c) {
-    db::TxOptions o;
-    o.readOnly = true;
-    auto tr = c.begin(o);
-    const db::QueryResult r = c.select(
-        QStringLiteral("SELECT D.MON$NEXT_TRANSACTION, (SELECT IO.MON$PAGE_WRITES FROM "
-                       "MON$ATTACHMENTS A JOIN MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
-                       "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION) FROM MON$DATABASE D"),
-        {}, tr.get());
-    tr->commit();
-    return {r.rows[0][0].toLongLong(), r.rows[0][1].toLongLong()};
-}
-
-// What runs before every list, keystroke, search and choice, with nothing
-// due: it starts no transaction and writes no page (beside the counters'
-// own reads, measured alike with nothing between them).
-TEST_F(ShownReceivables, LookingUpWhatIsDueStartsAndWritesNothing) {
-    unclosedRound();
-    money::walkShownBalances(h.conn());
-    ASSERT_TRUE(money::customersDue(h.conn()).empty());
-    db::Connection& c = h.conn();
-    const Counters a = countersOf(c), b = countersOf(c);
-    for (int i = 0; i < 5; ++i) {
-        for (int k : kCustomers) {
-            EXPECT_FALSE(money::balanceDue(c, k));
-            EXPECT_FALSE(money::walkShownBalance(c, k));
-        }
-        EXPECT_TRUE(money::customersDue(c).empty());
-        EXPECT_EQ(money::walkShownBalances(c), 0);
-    }
-    const Counters after = countersOf(c);
-    EXPECT_EQ(after.transactions - b.transactions, b.transactions - a.transactions);
-    EXPECT_EQ(after.pageWrites - b.pageWrites, b.pageWrites - a.pageWrites);
-}
-
-// Another PC holds a customer while this PC shows it (its walk kept), then
-// saves: a new sale, the customer walked, committed. Every read of this PC
-// shows the stored walk at once, with no list or choice walking between; so
-// it does once this PC's own save walked a customer it kept.
-TEST_F(ShownReceivables, AFigureKeptForAHeldCustomerEndsWithTheHold) {
+// Whatever commits a customer's slips, the next read shows it: another PC's
+// save with its walk, this PC's own save, plain SQL from a transaction that
+// began before the customer's newest mark and rewrites a slip already
+// marked, the customer row held throughout.
+TEST_F(ShownReceivables, AFigureShownFollowsEveryCommitOfTheCustomersSlips) {
     db::Connection& c = h.conn();
     std::unique_ptr<db::Connection> other = h.t.secondConnection();
     struct Place {
@@ -420,8 +429,9 @@ TEST_F(ShownReceivables, AFigureKeptForAHeldCustomerEndsWithTheHold) {
         {"the customer row read again",
          [&] {
              return c
-                 .select(QStringLiteral("SELECT GOGAEKCOUNT, TOTALMISUPAY FROM GOGAEK WHERE "
-                                        "GOGAEKCOUNT = ?"),
+                 .select(QStringLiteral("SELECT %1 AS TOTALMISUPAY FROM GOGAEK G WHERE "
+                                        "G.GOGAEKCOUNT = ?")
+                             .arg(money::receivableSql(QStringLiteral("G.GOGAEKCOUNT"))),
                          {kFirst})
                  .value(0, QStringLiteral("TOTALMISUPAY"))
                  .toDouble();
@@ -433,31 +443,32 @@ TEST_F(ShownReceivables, AFigureKeptForAHeldCustomerEndsWithTheHold) {
              return go.number(QStringLiteral("TOTALMISUPAY"));
          }},
         {"the receivable a document shows",
-         [&] {
-             return money::shownTotal(c, kFirst,
-                                      c.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK "
-                                                              "WHERE GOGAEKCOUNT = ?"),
-                                               {kFirst})
-                                          .toDouble());
-         }},
+         [&] { return ledgers::customerdocs::storedReceivable(c, kFirst); }},
         {"the newest slip's running balance",
          [&] {
-             return money::shownBalanceAfter(c, newest[kFirst],
-                                             c.scalar(QStringLiteral("SELECT T28N1 FROM PANMAETOP "
-                                                                     "WHERE PANMAE_TOP_COUNT = ?"),
-                                                      {newest[kFirst]}))
-                 .toDouble();
+             return money::shownSlipFigure(c, newest[kFirst], money::SlipFigure::After).toDouble();
+         }},
+        {"the receivables summary",
+         [&] {
+             TotalsFilter april;
+             april.from = QDate(2024, 4, 1);
+             april.to = QDate(2024, 4, 30);
+             return perCustomer(receivables(c, april, {}, {}), "TOTALMISUPAY").at(kFirst);
          }},
     };
-    // How the hold ends, or what is committed under it.
-    enum class Way { OtherPcSaves, OwnSave, PlainSqlOnASlip };
+    enum class Way { OtherPcSaves, OwnSave, PlainSqlFromAnOlderTransaction };
     int slip = 9000;
-    for (const Way way : {Way::OtherPcSaves, Way::OwnSave, Way::PlainSqlOnASlip})
+    for (const Way way : {Way::OtherPcSaves, Way::OwnSave, Way::PlainSqlFromAnOlderTransaction})
         for (const Place& place : places) {
             SCOPED_TRACE(place.name);
             SCOPED_TRACE(way == Way::OtherPcSaves ? "the other PC's save"
                          : way == Way::OwnSave    ? "this PC's own save"
-                                                  : "plain SQL on one slip, the customer held");
+                                                  : "plain SQL begun before the newest mark");
+            // A transaction of another writer that begins before the
+            // customer's newest mark.
+            std::unique_ptr<db::Connection> older = h.t.secondConnection();
+            auto olderTr = older->begin();
+            older->select(QStringLiteral("SELECT 1 FROM RDB$DATABASE"), {}, olderTr.get());
             unclosedRound();
             auto held = other->begin();
             other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ? "
@@ -466,22 +477,20 @@ TEST_F(ShownReceivables, AFigureKeptForAHeldCustomerEndsWithTheHold) {
             h.chooseCustomer(kFirst);
             ASSERT_EQ(place.read(), expected[kFirst]);
             ASSERT_NE(storedNow(c, kFirst), expected[kFirst]);
-            if (way == Way::PlainSqlOnASlip) {
-                // Another writer's commit of one of the customer's slips alone,
-                // the customer row still held: the walk is computed again.
+            if (way == Way::PlainSqlFromAnOlderTransaction) {
                 const double stale = storedNow(c, kFirst);
-                other->execute(QStringLiteral("UPDATE PANMAETOP SET MISUPAY = MISUPAY + 1000 "
+                older->execute(QStringLiteral("UPDATE PANMAETOP SET MISUPAY = MISUPAY + 1000 "
                                               "WHERE PANMAE_TOP_COUNT = ?"),
-                               {newest[kFirst]});
+                               {newest[kFirst]}, olderTr.get());
+                olderTr->commit();
                 expected[kFirst] += 1000;
                 EXPECT_EQ(place.read(), expected[kFirst]);
                 EXPECT_EQ(storedNow(c, kFirst), stale);
                 held->rollback();
                 continue;
             }
+            olderTr->rollback();
             if (way == Way::OtherPcSaves) {
-                // The other PC's sale and its walk, in the transaction that
-                // held; dated before the unclosed sales, which stay newest.
                 ++slip;
                 other->execute(
                     QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
@@ -506,9 +515,43 @@ TEST_F(ShownReceivables, AFigureKeptForAHeldCustomerEndsWithTheHold) {
         }
 }
 
-// A customer another PC holds, owing what its stored figure does not show:
-// the receivables summary lists it by the figure it shows, and the
-// salesperson totals' order by receivable puts it where that figure does.
+// A list read in one snapshot shows the walk of the rows of that snapshot,
+// while another PC changes a slip and writes the walk: neither the new
+// figure before its commit is seen nor a stored figure from before a walk
+// the snapshot saw.
+TEST_F(ShownReceivables, ASnapshotShowsTheWalkOfItsOwnRows) {
+    db::Connection& c = h.conn();
+    std::unique_ptr<db::Connection> other = h.t.secondConnection();
+    unclosedRound();
+    const double before = expected[kFirst];
+    TotalsFilter april;
+    april.from = QDate(2024, 4, 1);
+    april.to = QDate(2024, 4, 30);
+    db::TxOptions o;
+    o.readOnly = true;
+    o.snapshot = true;
+    auto snap = c.begin(o);
+    EXPECT_EQ(perCustomer(customerRows(c, may(), {}, snap.get()), "JIB_TOP_TOTAL_JIB").at(kFirst),
+              before);
+    // Another PC: a slip raised and every walk written, committed.
+    other->execute(QStringLiteral("UPDATE PANMAETOP SET MISUPAY = MISUPAY + 2000 WHERE "
+                                  "PANMAE_TOP_COUNT = ?"),
+                   {newest[kFirst]});
+    for (int k : kCustomers) money::writeDuePiece(*other, k, money::kDuePieceSlips);
+    ASSERT_EQ(storedNow(c, kFirst), before + 2000);
+    EXPECT_EQ(perCustomer(customerRows(c, may(), {}, snap.get()), "JIB_TOP_TOTAL_JIB").at(kFirst),
+              before);
+    EXPECT_EQ(
+        perCustomer(salespersonCustomers(c, may(), {}, 2, snap.get()), "TOTALMISUPAY").at(kFirst),
+        before);
+    snap->commit();
+    EXPECT_EQ(perCustomer(customerRows(c, may(), {}), "JIB_TOP_TOTAL_JIB").at(kFirst),
+              before + 2000);
+}
+
+// A customer whose stored figure lags, held by another PC: the receivables
+// summary lists it by the figure it shows, and the salesperson totals' order
+// by receivable puts it where that figure does.
 TEST_F(ShownReceivables, ListsFilterAndOrderByTheFigureTheyShow) {
     db::Connection& c = h.conn();
     const int third = 3;
@@ -545,161 +588,16 @@ TEST_F(ShownReceivables, ListsFilterAndOrderByTheFigureTheyShow) {
         order.push_back(byReceivable.value(i, QStringLiteral("GOGAEKCOUNT")).toInt());
     EXPECT_EQ(order, (std::vector<int>{third, kFirst, kSecond}));
 
-    // Held no more, and walked: the same lists by the stored figures.
+    // Held no more, and written: the same lists by the stored figures.
     held->rollback();
-    money::walkShownBalances(c);
+    settleAll();
     ASSERT_EQ(storedNow(c, third), 5500);
     EXPECT_EQ(perCustomer(receivables(c, april, {}, {}), "TOTALMISUPAY"), listed);
 }
 
-// Many customers due, one of them held by another PC. With the program's
-// own writer there, a list writes none of them: it shows every walk computed
-// from what is committed, leaves them due, and a later list shows the same
-// without starting a transaction; the writer then writes them between the
-// clerk's actions, a step at a time. Without it (the engine alone), each list
-// writes the walks of a step's customers, the held one once it is free. Every
-// list in between shows the whole walks, and nothing stays due.
-TEST_F(ShownReceivables, ManyCustomersDueAreShownAtOnceAndWrittenByTheProgramsOwnSteps) {
-    db::Connection& c = h.conn();
-    const int many = money::kShownWalkStep * 2 + 3;
-    auto owed = [](int customer) { return 3.0 * (1000 + customer - 100); };
-    const int heldOne = 102;
-    std::unique_ptr<db::Connection> other = h.t.secondConnection();
-    // The customer list as it reads, after its walks.
-    auto listed = [&] {
-        return perCustomer(c.select(QStringLiteral("SELECT GOGAEKCOUNT, TOTALMISUPAY FROM GOGAEK")),
-                           "TOTALMISUPAY");
-    };
-    for (const bool writerThere : {true, false}) {
-        SCOPED_TRACE(writerThere ? "the program's writer" : "the engine alone");
-        ASSERT_TRUE(money::customersDue(c).empty());
-        for (int i = 0; i < many; ++i) {
-            const int customer = 100 + i;
-            if (writerThere) h.addCustomer(customer, QStringLiteral("상회%1").arg(customer));
-            // The second round's slips come on top of the first's, walked.
-            for (int n = 0; n < 3; ++n)
-                c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                                         "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, "
-                                         "MISUPAY) VALUES (?, ?, 5, '판 매', '거래', ?, ?)"),
-                          {(writerThere ? 10000 : 20000) + i * 10 + n, customer,
-                           QDate(2024, 5, 10 + n), 1000 + i});
-        }
-        auto owedNow = [&](int customer) { return owed(customer) * (writerThere ? 1 : 2); };
-        money::DueWriter writer;
-        int told = 0;
-        if (writerThere)
-            money::setDueBacklogNotice([&](db::Connection& conn) {
-                ++told;
-                writer.wake(conn);
-                return true;
-            });
-        auto held = other->begin();
-        other->select(
-            QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK"),
-            {heldOne}, held.get());
-        std::map<int, double> before;
-        for (int i = 0; i < many; ++i) before[100 + i] = storedNow(c, 100 + i);
-        EXPECT_EQ(money::walkShownBalances(c), many);
-        Shown shown = listed();
-        for (int i = 0; i < many; ++i) {
-            const int customer = 100 + i;
-            SCOPED_TRACE(customer);
-            const bool written = !writerThere && i < money::kShownWalkStep && customer != heldOne;
-            EXPECT_EQ(shown.at(customer), owedNow(customer));
-            EXPECT_EQ(storedNow(c, customer), written ? owedNow(customer) : before[customer]);
-            EXPECT_EQ(money::balanceDue(c, customer), !written);
-        }
-        if (writerThere) {
-            EXPECT_EQ(told, 1);
-            // A later list reuses every walk it showed: it starts nothing.
-            const Counters a = countersOf(c), b = countersOf(c);
-            EXPECT_EQ(money::walkShownBalances(c), many);
-            const Counters after = countersOf(c);
-            EXPECT_EQ(after.transactions - b.transactions, b.transactions - a.transactions);
-            EXPECT_EQ(told, 2);
-        }
-        held->rollback();
-        // The writer's steps, each run once the events before it ran, or the
-        // lists' own; a list between any two shows the whole walks.
-        int steps = 0;
-        while ((writerThere ? writer.active() : !money::customersDue(c).empty()) && steps < 20) {
-            if (writerThere)
-                QCoreApplication::processEvents();
-            else
-                money::walkShownBalances(c);
-            ++steps;
-            shown = listed();
-            for (int i = 0; i < many; ++i)
-                EXPECT_EQ(shown.at(100 + i), owedNow(100 + i)) << 100 + i;
-        }
-        // Three steps of ten for 23 customers; the engine alone wrote nine
-        // with its first list (the held one among its ten), two lists more.
-        EXPECT_EQ(steps, writerThere ? 3 : 2);
-        EXPECT_TRUE(money::customersDue(c).empty());
-        EXPECT_TRUE(money::shownCustomers(c).empty());
-        for (int i = 0; i < many; ++i)
-            EXPECT_EQ(storedNow(c, 100 + i), owedNow(100 + i)) << 100 + i;
-        money::setDueBacklogNotice({});
-    }
-}
-
-// Marks of a key no customer has are nobody's due; a customer deleted while
-// it was due is passed by the next walk and stays due no longer.
-TEST_F(ShownReceivables, MarksOfNoCustomerAreNotDueForEver) {
-    db::Connection& c = h.conn();
-    ASSERT_TRUE(money::customersDue(c).empty());
-    const int gone = 700, never = 701;
-    h.addCustomer(gone, QStringLiteral("폐업상회"));
-    for (const int customer : {gone, never})
-        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                                 "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, MISUPAY) "
-                                 "VALUES (?, ?, 5, '판 매', '거래', '2024-05-20', 500)"),
-                  {40000 + customer, customer});
-    EXPECT_EQ(money::customersDue(c), std::vector<int>{gone});
-    c.execute(QStringLiteral("DELETE FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {gone});
-    money::walkShownBalances(c);
-    EXPECT_TRUE(money::customersDue(c).empty());
-    EXPECT_TRUE(money::shownCustomers(c).empty());
-}
-
-// Customers another PC holds, shown by their walks: a later list computes
-// none of them again while their marks stand, only the one whose slip
-// another writer changed since.
-TEST_F(ShownReceivables, AKeptWalkIsComputedOnceWhileNothingItReadChanged) {
-    db::Connection& c = h.conn();
-    unclosedRound();
-    std::unique_ptr<db::Connection> other = h.t.secondConnection();
-    auto held = other->begin();
-    other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT IN (?, ?) "
-                                 "WITH LOCK"),
-                  {kFirst, kSecond}, held.get());
-    // What only computing a held customer's walk prepares.
-    const QString computing =
-        QStringLiteral("SELECT GG_WALK_KIND FROM GOGAEK WHERE GOGAEKCOUNT = ?");
-    auto listComputes = [&] {
-        c.clearStatementCache();
-        money::walkShownBalances(c);
-        return c.preparedStatements().contains(computing);
-    };
-    EXPECT_TRUE(listComputes());
-    EXPECT_FALSE(listComputes());
-    EXPECT_FALSE(listComputes());
-    other->execute(QStringLiteral("UPDATE PANMAETOP SET MISUPAY = MISUPAY + 700 WHERE "
-                                  "PANMAE_TOP_COUNT = ?"),
-                   {newest[kFirst]});
-    expected[kFirst] += 700;
-    EXPECT_TRUE(listComputes());
-    EXPECT_FALSE(listComputes());
-    const Shown shown = perCustomer(
-        c.select(QStringLiteral("SELECT GOGAEKCOUNT, TOTALMISUPAY FROM GOGAEK")), "TOTALMISUPAY");
-    for (int k : kCustomers) EXPECT_EQ(shown.at(k), expected[k]) << k;
-    held->rollback();
-}
-
-// More customers kept than the engine takes in a list of values: the
-// receivables summary and the customer search's "owing only" list every one
-// by the figure shown.
-TEST_F(ShownReceivables, ListsByTheReceivableTakeAnyNumberOfKeptCustomers) {
+// Many customers due: the receivables summary and the customer search's
+// "owing only" list every one by the figure shown, none written.
+TEST_F(ShownReceivables, ListsByTheReceivableTakeAnyNumberOfCustomersDue) {
     db::Connection& c = h.conn();
     const int many = 1600, first = 10000;
     {
@@ -717,13 +615,6 @@ TEST_F(ShownReceivables, ListsByTheReceivableTakeAnyNumberOfKeptCustomers) {
                   {}, tr.get());
         tr->commit();
     }
-    std::unique_ptr<db::Connection> other = h.t.secondConnection();
-    auto held = other->begin();
-    other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT >= ? WITH LOCK"),
-                  {first}, held.get());
-    money::walkShownBalances(c, false);
-    ASSERT_EQ(int(money::shownCustomers(c).size()), many);
-
     TotalsFilter april;
     april.from = QDate(2024, 4, 1);
     april.to = QDate(2024, 4, 30);
@@ -741,160 +632,69 @@ TEST_F(ShownReceivables, ListsByTheReceivableTakeAnyNumberOfKeptCustomers) {
         EXPECT_EQ(searched.at(first + i), 100 + i);
         EXPECT_EQ(storedNow(c, first + i), 0);
     }
-    held->rollback();
 }
 
-// A database made before the table of shown receivables, until the
-// sign-in's step adds it: the lists run, by the stored figures, while the
-// other readers show the walk of a held customer all the same.
-TEST_F(ShownReceivables, WithoutTheShownTableTheListsRunByTheStoredFigures) {
+// The writer's look for the next customer due reads the first entry of each
+// mark's index from the key on, and a customer's due look-up two index
+// ranges: neither reads the slips.
+TEST_F(ShownReceivables, TheDueLookUpsReadOnlyIndexEntries) {
     db::Connection& c = h.conn();
-    c.executeDdl(QStringLiteral("DROP TABLE %1").arg(QLatin1String(schema::kShownTotalsTable)));
-    unclosedRound();
-    std::unique_ptr<db::Connection> other = h.t.secondConnection();
-    auto held = other->begin();
-    other->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK"),
-                  {kFirst}, held.get());
-    const double stale = storedNow(c, kFirst);
-    money::walkShownBalances(c);
-    ASSERT_EQ(money::shownCustomers(c), std::vector<int>{kFirst});
-    TotalsFilter april;
-    april.from = QDate(2024, 4, 1);
-    april.to = QDate(2024, 4, 30);
-    const Shown summary = perCustomer(receivables(c, april, {}, {}), "TOTALMISUPAY");
-    ASSERT_TRUE(summary.count(kFirst));
-    EXPECT_EQ(summary.at(kFirst), expected[kFirst]);
-    customers::SearchCriteria owing;
-    owing.receivable = true;
-    db::Dataset& found = h.ds("Go_Query1");
-    EXPECT_EQ(customers::multiCriteriaSearch(found, owing), 2);
-    EXPECT_EQ(perCustomer(found, "TOTALMISUPAY").at(kFirst), expected[kFirst]);
-    EXPECT_EQ(perCustomer(salespersonCustomers(c, may(), {}, 2), "TOTALMISUPAY").at(kFirst),
-              expected[kFirst]);
-    EXPECT_EQ(storedNow(c, kFirst), stale);
-    held->rollback();
+    c.clearStatementCache();
+    money::nextCustomerDue(c, 0);
+    money::balanceDue(c, kFirst);
+    QStringList plans;
+    for (const QString& sql : c.preparedStatements())
+        if (sql.contains(QStringLiteral("TOP_WALK_DUE"))) plans << c.plan(sql);
+    ASSERT_EQ(plans.size(), 2);
+    const QString all = plans.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("D ORDER IDX_PANMAETOP_WALK_DUE")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("L ORDER IDX_TOP_WALK_LEFT"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("DUE_D INDEX (IDX_PANMAETOP_WALK_DUE)")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("DUE_L INDEX (IDX_TOP_WALK_LEFT)")))
+        << all.toStdString();
+    // Nothing read in order but the one row of RDB$DATABASE.
+    EXPECT_FALSE(QString(all)
+                     .remove(QStringLiteral("RDB$DATABASE NATURAL"))
+                     .contains(QStringLiteral("NATURAL")))
+        << all.toStdString();
 }
 
-// A walk that clears marks commits once, the collection of the entries it
-// cleared included: walk after walk, also the one where enough piled up.
-TEST_F(ShownReceivables, AWalkCommitsOnceWithTheCleanUpOfItsMarks) {
+// A mark on a slip no walk reads (a quotation, a memo) is passed by the
+// writer, without a write of the customer; marks of a key no customer has
+// (one deleted while due) are passed too: nothing stays due for ever.
+TEST_F(ShownReceivables, MarksNoWalkNeedsAreNotDueForEver) {
     db::Connection& c = h.conn();
-    const int walks = money::kCollectAfter + 2;
-    for (int i = 0; i < walks; ++i) {
-        h.addCustomer(200 + i, QStringLiteral("상점%1").arg(i));
-        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                                 "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, MISUPAY) "
-                                 "VALUES (?, ?, 5, '판 매', '거래', '2024-05-20', 500)"),
-                  {30000 + i, 200 + i});
-    }
-    for (int i = 0; i < walks; ++i) {
-        SCOPED_TRACE(i);
-        const Counters a = countersOf(c), b = countersOf(c);
-        money::settleCustomerBalance(c, 200 + i);
-        const Counters after = countersOf(c);
-        EXPECT_EQ(after.transactions - b.transactions, b.transactions - a.transactions + 1);
-        EXPECT_FALSE(money::balanceDue(c, 200 + i));
-        EXPECT_EQ(storedNow(c, 200 + i), 500);
-    }
-}
-
-// A list read inside a caller's transaction leaves the walk to the caller:
-// the reader neither walks nor waits.
-TEST_F(ShownReceivables, AListReadInACallersTransactionLeavesTheWalkToIt) {
-    unclosedRound();
-    const double before = stored(kFirst);
-    db::TxOptions o;
-    o.readOnly = true;
-    o.snapshot = true;
-    auto tr = h.conn().begin(o);
-    const Shown inside =
-        perCustomer(customerRows(h.conn(), may(), {}, tr.get()), "JIB_TOP_TOTAL_JIB");
-    tr->commit();
-    EXPECT_EQ(inside.at(kFirst), before);
-    EXPECT_TRUE(money::balanceDue(h.conn(), kFirst));
-}
-
-// What every customer list looks up before it opens reads two index ranges,
-// not the slips: its cost stays flat with the history.
-TEST_F(ShownReceivables, TheDueLookUpReadsOnlyIndexRanges) {
-    const QString plan = h.conn().plan(money::detail::customersDueSql());
-    EXPECT_TRUE(plan.contains(QStringLiteral("D INDEX (IDX_PANMAETOP_WALK_DUE)")))
-        << plan.toStdString();
-    EXPECT_TRUE(plan.contains(QStringLiteral("L INDEX (IDX_TOP_WALK_LEFT)"))) << plan.toStdString();
-    EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL"))) << plan.toStdString();
-    EXPECT_FALSE(plan.contains(QStringLiteral("ORDER IDX_PANMAETOP_WALK_DUE")))
-        << plan.toStdString();
-}
-
-// A mark on a slip no walk reads (a quotation, a memo) is passed by the first
-// walk that finds nothing else due, without a write of the customer; left, it
-// would have every list walk that customer again.
-TEST_F(ShownReceivables, AQuotationsMarkIsPassedOnceAndWritesNothingElse) {
-    ASSERT_TRUE(money::customersDue(h.conn()).empty());
+    ASSERT_TRUE(money::customersDue(c).empty());
     for (const auto& [key, kind, text] :
          {std::tuple{601, 9, "견 적 서"}, std::tuple{602, 7, "메 모"}}) {
         SCOPED_TRACE(key);
-        h.conn().execute(
+        c.execute(
             QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
                            "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, PANMAEPAY) VALUES (?, ?, ?, ?, "
                            "'견적', '2024-05-12', 1000)"),
             {key, kFirst, kind, QString::fromUtf8(text)});
-        ASSERT_TRUE(money::balanceDue(h.conn(), kFirst));
+        ASSERT_TRUE(money::balanceDue(c, kFirst));
         const QStringList customers =
             h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"));
-        EXPECT_EQ(money::walkShownBalances(h.conn()), 1);
-        EXPECT_FALSE(money::balanceDue(h.conn(), kFirst));
-        EXPECT_TRUE(money::customersDue(h.conn()).empty());
+        EXPECT_EQ(money::writeDuePiece(c, kFirst, money::kDuePieceSlips), money::DueWrite::Written);
+        EXPECT_FALSE(money::balanceDue(c, kFirst));
         EXPECT_EQ(h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT")), customers);
-        EXPECT_EQ(money::walkShownBalances(h.conn()), 0);
         EXPECT_EQ(stored(kFirst), expected[kFirst]);
     }
-}
-
-// Many customers due: the program's progress window opens once, is told each
-// customer walked and closes with the walk; a few walk without it.
-TEST_F(ShownReceivables, ManyCustomersDueShowTheProgressOnce) {
-    struct Opened {
-        int customers = 0;
-        std::vector<std::pair<int, int>> steps;
-        bool closed = false;
-    };
-    for (const int due : {money::kShownWalksProgressFrom - 1, money::kShownWalksProgressFrom}) {
-        SCOPED_TRACE(due);
-        // The quotations of the fixture were walked past: nothing is due.
-        ASSERT_TRUE(money::customersDue(h.conn()).empty());
-        auto opened = std::make_shared<std::vector<Opened>>();
-        money::setShownWalksProgress([opened](int customers) -> money::ProgressFn {
-            opened->push_back({customers, {}, false});
-            // Destroyed with the walk's copy: the window closes.
-            auto closer =
-                std::shared_ptr<void>(nullptr, [opened](void*) { opened->back().closed = true; });
-            return [opened, closer](int value, int maximum) {
-                opened->back().steps.emplace_back(value, maximum);
-            };
-        });
-        for (int i = 0; i < due; ++i) {
-            const int customer = 100 + due * 100 + i, slip = 10000 + due * 100 + i;
-            h.addCustomer(customer, QStringLiteral("상회%1").arg(customer));
-            h.conn().execute(
-                QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
-                               "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, MISUPAY) VALUES (?, ?, 5, "
-                               "'판 매', '거래', '2024-05-20', ?)"),
-                {slip, customer, 1000 + i});
-        }
-        EXPECT_EQ(money::walkShownBalances(h.conn()), due);
-        if (due < money::kShownWalksProgressFrom) {
-            EXPECT_TRUE(opened->empty());
-        } else {
-            ASSERT_EQ(opened->size(), 1u);
-            EXPECT_EQ(opened->front().customers, due);
-            ASSERT_EQ(int(opened->front().steps.size()), due);
-            EXPECT_EQ(opened->front().steps.back(), std::make_pair(due, due));
-            EXPECT_TRUE(opened->front().closed);
-        }
-        for (int i = 0; i < due; ++i) EXPECT_EQ(stored(100 + due * 100 + i), 1000 + i);
-        money::setShownWalksProgress({});
-    }
+    const int gone = 700, never = 701;
+    h.addCustomer(gone, QStringLiteral("폐업상회"));
+    for (const int customer : {gone, never})
+        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                 "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, MISUPAY) "
+                                 "VALUES (?, ?, 5, '판 매', '거래', '2024-05-20', 500)"),
+                  {40000 + customer, customer});
+    c.execute(QStringLiteral("DELETE FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {gone});
+    EXPECT_EQ(money::customersDue(c), (std::vector<int>{gone, never}));
+    EXPECT_EQ(money::nextCustomerDue(c, 0), gone);
+    settleAll();
+    EXPECT_TRUE(money::customersDue(c).empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The totals-by-customer window over sales whose editor never closed: its
 // group rows, the current customer's slips and the receivables summary show
-// the walked receivables, whichever of them the clerk looks at first.
+// the walk of what is committed, whichever of them the clerk looks at first,
+// and write nothing (the program's writer writes it).
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -38,7 +39,7 @@ TEST_F(ShownReceivablesWindow, TheCustomerTotalsWindowShowsWalkedReceivables) {
         EXPECT_TRUE(total->text().contains(grouped(expected[c]))) << total->text().toStdString();
         ASSERT_TRUE(slips.locate(QStringLiteral("PANMAE_TOP_COUNT"), newest[c]));
         EXPECT_EQ(slips.number(QStringLiteral("T28N1")), expected[c]);
-        EXPECT_EQ(stored(c), expected[c]);
+        EXPECT_NE(stored(c), expected[c]);
     }
 
     // Sales left unclosed while the window stands: the slips the next
@@ -60,7 +61,7 @@ TEST_F(ShownReceivablesWindow, TheCustomerTotalsWindowShowsWalkedReceivables) {
         sum += expected[c];
     }
     EXPECT_EQ(w.RzLabel_Receivables[10]->text(), reports::amountText(sum));
-    for (int c : kCustomers) EXPECT_FALSE(money::balanceDue(h.conn(), c)) << c;
+    for (int c : kCustomers) EXPECT_TRUE(money::balanceDue(h.conn(), c)) << c;
 }
 
 }  // namespace

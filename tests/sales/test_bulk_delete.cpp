@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/appenv.h"
+#include "support/duewalks.h"
 #include "core/inifile.h"
 #include "core/money/balance.h"
 #include "core/money/openingreceivable.h"
@@ -408,9 +409,9 @@ TEST_F(BulkDelete, TheWindowNamesTheInvoiceThatKeepsThePeriod) {
     test::executeAsInvoicePath(c(), QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, "
                                                    "SAEGUM_PRINT_INT = 40 WHERE "
                                                    "PANMAE_TOP_COUNT = 12"));
-    // The invoice row written here is due for a walk; the walk a list runs
-    // before it shows receivables passes that mark, which is not a deletion.
-    money::walkShownBalances(c());
+    // The invoice row written here is due for a walk; the program's writer
+    // passes that mark, which is not a deletion.
+    test::writeEveryDueWalk(c());
     const QStringList before = dumpAll(c());
     runDialog(QDate(2024, 3, 15), QStringLiteral("bosspw"),
               [&](sales::TPanMae_Del_Form* f) { EXPECT_TRUE(f->isVisible()); });

@@ -28,6 +28,7 @@
 #include "sales/pricechoice.h"
 #include "sales/slipclose.h"
 #include "support/childpc.h"
+#include "support/duewalks.h"
 #include "taxinvoice/batchissue.h"
 #include "taxinvoice/consolidation.h"
 
@@ -40,8 +41,8 @@ namespace {
 void expectWalk(const QString& plan, const char* index, const QString& what) {
     EXPECT_TRUE(plan.contains(QStringLiteral("ORDER %1").arg(QLatin1String(index))))
         << qPrintable(what) << ": " << qPrintable(plan);
-    EXPECT_FALSE(plan.contains(QStringLiteral("SORT"))) << qPrintable(what) << ": "
-                                                        << qPrintable(plan);
+    EXPECT_FALSE(plan.contains(QStringLiteral("SORT")))
+        << qPrintable(what) << ": " << qPrintable(plan);
 }
 
 TEST(ListPlans, CustomerWindowOpenersWalkTheirOrdersIndex) {
@@ -50,8 +51,10 @@ TEST(ListPlans, CustomerWindowOpenersWalkTheirOrdersIndex) {
     const struct {
         int setting;
         const char* index;
-    } cases[] = {{1, "IDX_GOGAEK_COUNT_DESC"}, {2, "PK_GOGAEK"},
-                 {3, "IDX_GOGAEK_NAME"},       {4, "IDX_GOGAEK_SAUP_NAME"}};
+    } cases[] = {{1, "IDX_GOGAEK_COUNT_DESC"},
+                 {2, "PK_GOGAEK"},
+                 {3, "IDX_GOGAEK_NAME"},
+                 {4, "IDX_GOGAEK_SAUP_NAME"}};
     for (const auto& c : cases) {
         customers::hub::openOpenerCustomers(h.dm(), c.setting);
         ASSERT_TRUE(h.ds("Go_Query1").isOpen());
@@ -97,7 +100,9 @@ TEST(ListPlans, SimilarNameSearchReadsTheSearchTableAndTheCustomersByKey) {
     const struct {
         const char* text;
         bool multi, seeAll;
-    } cases[] = {{"가나", false, true}, {"다라", false, false}, {"다라 1", true, false},
+    } cases[] = {{"가나", false, true},
+                 {"다라", false, false},
+                 {"다라 1", true, false},
                  {"없는", true, true}};
     for (const auto& c : cases) {
         customers::similarNameSearch(h.ds("Go_Query1"), QString::fromUtf8(c.text), all, c.multi,
@@ -117,6 +122,8 @@ TEST(ListPlans, ACustomersNewestSlipsWalkTheCustomerAndDateIndex) {
     // index bitmaps is a tie that the rest of the schema can tip.
     for (int k = 10; k < 40; ++k)
         h.addSlip(k, 1, 5, QStringLiteral("매 출"), QDate(2024, 5, 1).addDays(-k));
+    // The daily road: nothing due (a customer due sums its slips in order).
+    test::writeEveryDueWalk(h.conn());
     customers::hub::openOpenerCustomers(h.dm(), 1);
     customers::hub::openOpenerSlips(h.dm(), false);
     expectWalk(h.ds("PanTop_Query1").selectPlan(), "IDX_PANMAETOP_GOGAEK_NEW", "opener slips");
@@ -282,7 +289,8 @@ std::vector<std::pair<const char*, std::function<void()>>> customerPeriodRoutine
         ledgers::customerdocs::exportRows(c, 1, from, to);
         ledgers::customerdocs::letterNumber(c, 1, to);
     });
-    for (const auto side : {ledgers::balancelist::Side::Sales, ledgers::balancelist::Side::Purchases})
+    for (const auto side :
+         {ledgers::balancelist::Side::Sales, ledgers::balancelist::Side::Purchases})
         out.emplace_back("balance list", [&c, from, to, side] {
             ledgers::balancelist::walk(c, 1, side, from, to);
         });
@@ -386,8 +394,8 @@ void expectProductIndex(db::Connection& c, const char* what, const std::function
     int seen = 0;
     static const QRegularExpression product(QStringLiteral("JAEPUMCOUNT\\s*=\\s*\\?"));
     for (const QString& sql : c.preparedStatements()) {
-        if (!sql.contains(QStringLiteral("PANMAE")) || !sql.contains(QStringLiteral("PANMAEDATE")) ||
-            !product.match(sql).hasMatch())
+        if (!sql.contains(QStringLiteral("PANMAE")) ||
+            !sql.contains(QStringLiteral("PANMAEDATE")) || !product.match(sql).hasMatch())
             continue;
         ++seen;
         const QString plan = c.plan(sql);

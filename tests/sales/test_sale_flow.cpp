@@ -44,15 +44,15 @@ class SaleFlow : public test::SalesDb {
   protected:
     void SetUp() override {
         SalesDb::SetUp();
-        for (const auto& [column, value] : std::vector<std::pair<const char*, const char*>>{
-                 {"P_GUGAEK5", "1"},
-                 {"P_SUN_CHECK", "1"},
-                 {"P_JUNPU_JP_AUTO", "1"},
-                 {"P_PAN_HAP", "1"},
-                 {"P_GITA_11", "2"},
-                 {"P_GITA_12", "1"},
-                 {"P_JUN_JAEGO3", "2"},
-                 {"CON_S_3", "1"}})
+        for (const auto& [column, value] :
+             std::vector<std::pair<const char*, const char*>>{{"P_GUGAEK5", "1"},
+                                                              {"P_SUN_CHECK", "1"},
+                                                              {"P_JUNPU_JP_AUTO", "1"},
+                                                              {"P_PAN_HAP", "1"},
+                                                              {"P_GITA_11", "2"},
+                                                              {"P_GITA_12", "1"},
+                                                              {"P_JUN_JAEGO3", "2"},
+                                                              {"CON_S_3", "1"}})
             settings::setLanCon1(QString::fromLatin1(column), QString::fromLatin1(value));
         product(11, QStringLiteral("사과 부사"), 1000, 100);
         product(12, QStringLiteral("사과 홍옥"), 1200, 100);
@@ -112,7 +112,8 @@ class SaleFlow : public test::SalesDb {
 // with quantities in the chooser, one changed and one deleted, the editor closed.
 TEST_F(SaleFlow, ASaleFromF6ToTheClosedSlip) {
     MessageRecorder rec;
-    settings::setLanCon1(QStringLiteral("P_GITA_12"), QStringLiteral("2"));  // quantities in the chooser
+    settings::setLanCon1(QStringLiteral("P_GITA_12"),
+                         QStringLiteral("2"));  // quantities in the chooser
     auto* hub = openHub(1);
     int slip = 0;
     EachModal drive([&](QWidget* w) {
@@ -152,7 +153,9 @@ TEST_F(SaleFlow, ASaleFromF6ToTheClosedSlip) {
         QAbstractItemModel* block = e->ui->JP_DB_1->view()->model();
         ASSERT_EQ(block->rowCount(), 1);
         auto cell = [&](const char* field) {
-            return block->index(0, e->ui->JP_DB_1->columnOf(QLatin1String(field))).data().toString();
+            return block->index(0, e->ui->JP_DB_1->columnOf(QLatin1String(field)))
+                .data()
+                .toString();
         };
         EXPECT_EQ(cell("JAEPUMNAME"), QStringLiteral("사과 홍옥"));
         EXPECT_EQ(cell("HEUNJAEGO"), QStringLiteral("98"));
@@ -310,8 +313,9 @@ TEST_F(SaleFlow, AClearedWarehouseBecomesWarehouseOne) {
 
 TEST_F(SaleFlow, ProposedPricesAndTheStandardChooser) {
     MessageRecorder rec;
-    h.conn().execute(QStringLiteral(
-        "UPDATE GOGAEK SET DANGACHACK_NAME = '매출 단가', DAMDANGHAISA = 10 WHERE GOGAEKCOUNT = 1"));
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET DANGACHACK_NAME = '매출 단가', DAMDANGHAISA = 10 WHERE "
+                       "GOGAEKCOUNT = 1"));
     h.chooseCustomer(1);
     h.ds("Go_Query1").refreshRow();
     auto e = editorOn(700, false);
@@ -375,7 +379,8 @@ TEST_F(SaleFlow, TheStockKeepingCustomerAndAnInitialPrice) {
 
 TEST_F(SaleFlow, TheUnitPriceDialogWritesPriceAndAmount) {
     MessageRecorder rec;
-    h.conn().execute(QStringLiteral("UPDATE JAEPUM SET MAECHULDANGA = 12000 WHERE JAEPUMCOUNT = 13"));
+    h.conn().execute(
+        QStringLiteral("UPDATE JAEPUM SET MAECHULDANGA = 12000 WHERE JAEPUMCOUNT = 13"));
     auto e = editorOn(702, false);
     e->ui->RzEdit2->setText(QStringLiteral("없는상품"));
     e->Label19Click();
@@ -396,14 +401,18 @@ TEST_F(SaleFlow, TheUnitPriceDialogWritesPriceAndAmount) {
 TEST_F(SaleFlow, CreditLimitWarnsAndSaves) {
     MessageRecorder rec;
     auto e = editorOn(703, false);
-    // 900,000 owed, as the walk of choosing the customer left it.
+    // 900,000 owed by an earlier sale, a limit of 1,000,000.
     h.conn().execute(QStringLiteral(
-        "UPDATE GOGAEK SET TOTALMISUPAY = 900000, TOTAL_YEISIN_PAY = 1000000 WHERE GOGAEKCOUNT = 1"));
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+        "PANMAENAME, PANMAEDATE, MISUPAY) VALUES (699, 1, 5, '판 매', '거래', '2024-01-02', "
+        "900000)"));
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET TOTAL_YEISIN_PAY = 1000000 WHERE GOGAEKCOUNT = 1"));
     h.ds("Go_Query1").refreshRow();
     typeRow(e.get(), QStringLiteral("배 신고"), 100, 2000);
     e->ui->RzBitBtn1->click();
-    EXPECT_TRUE(rec.messages.contains(
-        QStringLiteral("거래처 여신한도(1,000,000원)을(를) 초과했습니다.")));
+    EXPECT_TRUE(
+        rec.messages.contains(QStringLiteral("거래처 여신한도(1,000,000원)을(를) 초과했습니다.")));
     EXPECT_EQ(lineCount(703), 2 + 1);
 }
 
@@ -419,8 +428,9 @@ TEST_F(SaleFlow, AFailedSaveKeepsTheRowAndRefusalsStoreNothing) {
     EXPECT_TRUE(rec.messages.contains(QStringLiteral("품명을 입력하세요.")));
 
     h.conn().executeDdl(QStringLiteral("CREATE EXCEPTION E_TEST_TOP 'header refused'"));
-    h.conn().executeDdl(QStringLiteral("CREATE TRIGGER T_TEST_TOP FOR PANMAETOP BEFORE UPDATE AS "
-                                       "BEGIN EXCEPTION E_TEST_TOP; END"));
+    h.conn().executeDdl(
+        QStringLiteral("CREATE TRIGGER T_TEST_TOP FOR PANMAETOP BEFORE UPDATE AS "
+                       "BEGIN EXCEPTION E_TEST_TOP; END"));
     h.conn().clearStatementCache();
     typeRow(e.get(), QStringLiteral("배 신고"), 2, 2000);
     e->ui->eBigo->setText(QStringLiteral("비고"));
@@ -438,8 +448,9 @@ TEST_F(SaleFlow, TheCloseCommitsOnlyWhatChanged) {
     // An untouched existing slip: only the INI choice; its stamps stay.
     {
         auto e = editorOn(710, true);
-        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET DATA_EDIT_GUBUN = 'X', PANMAEPAY = 7 "
-                                        "WHERE PANMAE_TOP_COUNT = 710"));
+        h.conn().execute(
+            QStringLiteral("UPDATE PANMAETOP SET DATA_EDIT_GUBUN = 'X', PANMAEPAY = 7 "
+                           "WHERE PANMAE_TOP_COUNT = 710"));
         e->ui->cb_PRT_TIME->setChecked(true);
         e->close();
         EXPECT_EQ(TDM1::ExeIni_Read(QStringLiteral("미리보기"), QStringLiteral("출력일자인쇄")),
@@ -466,7 +477,8 @@ TEST_F(SaleFlow, TheCloseCommitsOnlyWhatChanged) {
     }
     // A new slip without lines is deleted and the receivable recomputed.
     {
-        h.conn().execute(QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = 123 WHERE GOGAEKCOUNT = 1"));
+        h.conn().execute(
+            QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = 123 WHERE GOGAEKCOUNT = 1"));
         auto e = editorOn(713, false);
         h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 713"));
         e->close();
@@ -475,16 +487,18 @@ TEST_F(SaleFlow, TheCloseCommitsOnlyWhatChanged) {
                                              "PANMAE_TOP_COUNT = 713"))
                       .toInt(),
                   0);
-        EXPECT_NE(h.conn()
-                      .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
-                      .toDouble(),
-                  123);
+        EXPECT_NE(
+            h.conn()
+                .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
+                .toDouble(),
+            123);
     }
     // An invoiced slip saves only its memo.
     {
         auto e = editorOn(714, true);
         e->ui->pn_ILForm->show();
-        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEPAY = 9 WHERE PANMAE_TOP_COUNT = 714"));
+        h.conn().execute(
+            QStringLiteral("UPDATE PANMAETOP SET PANMAEPAY = 9 WHERE PANMAE_TOP_COUNT = 714"));
         db::Dataset& top = h.ds("PanTop_Query1");
         top.edit();
         top.setValue(QStringLiteral("GITANAME2"), QStringLiteral("메모"));

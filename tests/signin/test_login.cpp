@@ -154,7 +154,9 @@ TEST(Login, WrongPasswordAndUnreachableDatabaseAreRefused) {
 
 // A database a newer program brought up holds rules this one does not keep:
 // the sign-in refuses it before anything is written, saying in Korean to
-// update this PC's program. At this program's own mark it signs in.
+// update this PC's program and naming the data's version beside the one
+// this program handles (both releases carry the same version text). At this
+// program's own mark it signs in.
 TEST(Login, ADatabaseANewerProgramUpdatedIsRefusedAndLeftAsItIs) {
     test::app();
     test::PrivateConfigHome home;
@@ -182,7 +184,13 @@ TEST(Login, ADatabaseANewerProgramUpdatedIsRefusedAndLeftAsItIs) {
     EXPECT_FALSE(login->succeeded());
     EXPECT_FALSE(main.signedIn());
     EXPECT_TRUE(msgs.last().startsWith("[ 프로그램 업데이트 필요 ]")) << msgs.last().toStdString();
-    EXPECT_TRUE(msgs.last().contains("이 컴퓨터의 프로그램을 최신 버전으로 업데이트"));
+    EXPECT_TRUE(msgs.last().contains(
+        QStringLiteral("(자료 버전 %1, 이 컴퓨터의 프로그램이 다루는 자료 버전 %2)")
+            .arg(own + 1)
+            .arg(own)))
+        << msgs.last().toStdString();
+    EXPECT_TRUE(msgs.last().contains(
+        QStringLiteral("자료 버전 %1 이상을 다루는 프로그램으로 업데이트").arg(own + 1)));
     EXPECT_EQ(msgs.lastCaption(), upgrade::kNewerDatabaseCaption);
     EXPECT_EQ(main.workingDate(), "서버날짜");
     // Nothing was written: no first administrator, the mark as it was.
@@ -196,7 +204,9 @@ TEST(Login, ADatabaseANewerProgramUpdatedIsRefusedAndLeftAsItIs) {
 
 // An update that cannot finish stops the sign-in with its box while the
 // login window is still up: the main window never opens on it, and the
-// program ends with the mark older programs refuse put back.
+// program ends with the mark older programs refuse put back; the box says
+// that part of the update is in already, so the earlier release signs in
+// but finds the data not as before.
 TEST(Login, AnUpdateThatCannotFinishStopsTheSignIn) {
     test::app();
     test::PrivateConfigHome home;
@@ -227,9 +237,12 @@ TEST(Login, AnUpdateThatCannotFinishStopsTheSignIn) {
     EXPECT_FALSE(main.S_Timer->isActive());
     EXPECT_EQ(main.workingDate(), "서버날짜");
     EXPECT_TRUE(msgs.last().startsWith("[자료구조 변경 오류]")) << msgs.last().toStdString();
-    EXPECT_TRUE(msgs.last().contains("이전 버전의 프로그램으로 계속 사용할 수 있습니다"));
-    EXPECT_EQ(other->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
-                            "'UPGRADE_OWN_STEP'")
+    EXPECT_TRUE(msgs.last().contains("이전 버전의 프로그램으로도 로그인은 되지만"))
+        << msgs.last().toStdString();
+    EXPECT_FALSE(msgs.last().contains("계속 사용할 수 있습니다")) << msgs.last().toStdString();
+    EXPECT_EQ(other
+                  ->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
+                           "'UPGRADE_OWN_STEP'")
                   .toInt(),
               own - 1);
 }

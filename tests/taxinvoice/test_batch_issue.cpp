@@ -18,6 +18,7 @@
 #include "customers/test_hub_fixture.h"
 #include "standin_fixture.h"
 #include "support/childpc.h"
+#include "support/duewalks.h"
 #include "support/fbserver.h"
 #include "taxinvoice/batchissue.h"
 
@@ -29,9 +30,9 @@ namespace {
 constexpr int kHead = 1, kBranch = 2, kOther = 3, kBranch2 = 4;
 const QDate kFrom(2024, 3, 1), kTo(2024, 3, 31), kIssue(2024, 3, 31);
 
-void addSale(db::Connection& c, int key, int customer, int head, const QDate& date,
-             double supply, double vat, const QString& vatMode, const QVariant& mark,
-             int lines = 1, const QString& product = QString()) {
+void addSale(db::Connection& c, int key, int customer, int head, const QDate& date, double supply,
+             double vat, const QString& vatMode, const QVariant& mark, int lines = 1,
+             const QString& product = QString()) {
     c.execute(QStringLiteral(
                   "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
                   "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, "
@@ -62,12 +63,13 @@ class BatchIssue : public ::testing::Test {
             "'TOP_SG_HISTORY')"));
     }
     void customer(int key, const char* name, int level, int head, const char* saupno) {
-        h.addCustomer(key, QString::fromUtf8(name),
-                      {{"GG_SG_GG_N", level},
-                       {"GG_SG_M_GOGAEKCOUNT", head},
-                       {"SAUPNO", QString::fromLatin1(saupno)},
-                       {"GOGUBUN_S", key == kOther ? QStringLiteral("도매") : QStringLiteral("소매")},
-                       {"NAME2", QStringLiteral("buyer%1@example.com").arg(key)}});
+        h.addCustomer(
+            key, QString::fromUtf8(name),
+            {{"GG_SG_GG_N", level},
+             {"GG_SG_M_GOGAEKCOUNT", head},
+             {"SAUPNO", QString::fromLatin1(saupno)},
+             {"GOGUBUN_S", key == kOther ? QStringLiteral("도매") : QStringLiteral("소매")},
+             {"NAME2", QStringLiteral("buyer%1@example.com").arg(key)}});
     }
     void sale(int key, int customer, const QDate& date, double supply, double vat,
               const QString& vatMode = QStringLiteral("세별도"), const QVariant& mark = "0",
@@ -96,14 +98,15 @@ class BatchIssue : public ::testing::Test {
     }
     QString mark(int slip) {
         const QVariant v = h.conn().scalar(
-            QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {slip});
+            QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+            {slip});
         return v.isNull() ? QStringLiteral("NULL") : v.toString();
     }
     int coveredBy(int slip) {
         return h.conn()
-            .scalar(QStringLiteral(
-                        "SELECT SAEGUM_PRINT_INT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                    {slip})
+            .scalar(
+                QStringLiteral("SELECT SAEGUM_PRINT_INT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                {slip})
             .toInt();
     }
 
@@ -119,9 +122,9 @@ const BatchRow* rowOf(const BatchList& l, int customer, const QString& vatMode =
 TEST_F(BatchIssue, TheListByModeMarkNameAndCategory) {
     sale(11, kHead, QDate(2024, 3, 1), 10000, 1000, "세별도", "0", 2);
     sale(12, kHead, QDate(2024, 3, 31), 20000, 2000, "세별도", "False", 3);
-    sale(13, kHead, QDate(2024, 4, 1), 90000, 9000);           // the day after
+    sale(13, kHead, QDate(2024, 4, 1), 90000, 9000);                         // the day after
     sale(14, kHead, QDate(2024, 3, 10), 70000, 7000, "세별도", QVariant());  // covered
-    sale(15, kHead, QDate(2024, 3, 11), 80000, 8000, "세별도", "1");        // issued
+    sale(15, kHead, QDate(2024, 3, 11), 80000, 8000, "세별도", "1");         // issued
     sale(16, kHead, QDate(2024, 3, 12), 5000, 0, "면세", "0", 0);
     sale(17, kBranch, QDate(2024, 3, 5), 3000, 300, "세별도", "0", 1);
     sale(18, kOther, QDate(2024, 3, 6), 4000, 0, "영세", "0", 1);
@@ -140,27 +143,74 @@ TEST_F(BatchIssue, TheListByModeMarkNameAndCategory) {
         std::vector<std::tuple<int, const char*, double, double, double, const char*>> rows;
     } cases[] = {
         {"mode 0 ticked: both ends, False summed, NULL and 1 not, two VAT modes",
-         0, true, false, "", "", 4,
+         0,
+         true,
+         false,
+         "",
+         "",
+         4,
          {{kHead, "세별도", 30000, 3000, 33000, "상품11-1 외 5건"},
           {kHead, "면세", 5000, 0, 5000, "상품11-1 외 5건"},
           {kBranch, "세별도", 3000, 300, 3300, "상품17-1"},
           {kOther, "영세", 4000, 0, 4000, "상품18-1"}}},
-        {"mode 0 unticked: every mark summed", 0, false, false, "", "", 4,
+        {"mode 0 unticked: every mark summed",
+         0,
+         false,
+         false,
+         "",
+         "",
+         4,
          {{kHead, "세별도", 180000, 18000, 198000, "상품11-1 외 5건"}}},
-        {"mode 1 truncates the VAT", 1, true, false, "남남상사", "", 1,
+        {"mode 1 truncates the VAT",
+         1,
+         true,
+         false,
+         "남남상사",
+         "",
+         1,
          {{kOther, "", 90914, 9091, 100005, "물품 일괄 외."}}},
-        {"mode 1 electronic rounds it", 1, true, true, "본사상사", "", 1,
+        {"mode 1 electronic rounds it",
+         1,
+         true,
+         true,
+         "본사상사",
+         "",
+         1,
          {{kHead, "", 90918, 9092, 100010, "물품 일괄 외."}}},
-        {"mode 2 taxed only", 2, true, false, "", "", 2,
+        {"mode 2 taxed only",
+         2,
+         true,
+         false,
+         "",
+         "",
+         2,
          {{kHead, "세별도", 30000, 3000, 33000, "상품11-1 외 5건"}}},
-        {"mode 3 exempt only", 3, true, false, "", "", 1,
+        {"mode 3 exempt only",
+         3,
+         true,
+         false,
+         "",
+         "",
+         1,
          {{kHead, "면세", 5000, 0, 5000, "물품 일괄 외."}}},
-        {"mode 4 zero-rated only", 4, true, false, "", "", 1,
+        {"mode 4 zero-rated only",
+         4,
+         true,
+         false,
+         "",
+         "",
+         1,
          {{kOther, "영세", 4000, 0, 4000, "상품18-1"}}},
         {"a category", 0, true, false, "", "도매", 1, {{kOther, "영세", 4000, 0, 4000, ""}}},
         {"an unknown name", 0, true, false, "없는상사", "", 0, {}},
         // Every customer of a head-office group is joined with the group's slips.
-        {"electronic: the head office sums its branch", 0, true, true, "", "", 7,
+        {"electronic: the head office sums its branch",
+         0,
+         true,
+         true,
+         "",
+         "",
+         7,
          {{kHead, "세별도", 33000, 3300, 36300, "상품11-1 외 6건"}}},
         {"electronic: a branch's exact name lists nothing", 0, true, true, "지사상사", "", 2, {}},
     };
@@ -256,6 +306,12 @@ class BatchWholeList : public BatchIssue {
         sale(162, kBranch, QDate(2024, 3, 8), 20000, 2000, "세별도", "0", 3);
         collection(171, kBranch, QDate(2024, 3, 9), 110000);
         collection(172, kOther, QDate(2024, 3, 1), 55000);
+        // The shop as the program's writer leaves it, the receivables as
+        // stored: nothing due, so the list shows what is stored.
+        test::writeEveryDueWalk(h.conn());
+        h.conn().execute(QStringLiteral(
+            "UPDATE GOGAEK SET TOTALMISUPAY = GOGAEKCOUNT * 1000 + 0.5 WHERE GOGAEKCOUNT IN "
+            "(31, 32, 33, 34)"));
     }
     // A paper invoice (kind 16) of the customer, its own head office.
     void invoice(int key, int customer, const QDate& date, const QVariant& pay, const QVariant& vat,
@@ -537,7 +593,7 @@ TEST_F(BatchWholeList, TheListsReadsTakeTheirIndexesWithAndWithoutStatistics) {
         "S_JAEPUM_NAME, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) VALUES ((1000 + :I) * 10 + 1, "
         "1000 + :I, 1, '이력', 500, 500); I = I + 1; END END"));
     // The history walked: what is measured is the list's own reads.
-    money::walkShownBalances(h.conn());
+    test::writeEveryDueWalk(h.conn());
     for (const bool computed : {false, true}) {
         SCOPED_TRACE(computed ? "computed statistics" : "no statistics");
         if (computed) schema::computeIndexStatistics(h.conn());
@@ -671,7 +727,8 @@ TEST(BatchChecks, RefusalsInOrder) {
     ticked.ticked = true;
     const std::vector<BatchRow> none(2), one{BatchRow(), ticked};
     EXPECT_EQ(checkBatchPrint(false, QString(), none)->caption, QStringLiteral("자료집계요망"));
-    EXPECT_EQ(checkBatchPrint(true, QString(), one)->message, QStringLiteral("작성일자를 입력하세요.."));
+    EXPECT_EQ(checkBatchPrint(true, QString(), one)->message,
+              QStringLiteral("작성일자를 입력하세요.."));
     EXPECT_EQ(checkBatchPrint(true, QStringLiteral("2024-03-31"), none)->caption,
               QStringLiteral("자료선택요망"));
     EXPECT_FALSE(checkBatchPrint(true, QStringLiteral("2024-03-31"), one));
@@ -720,9 +777,9 @@ TEST(BatchOnTwoPcs, OneInvoiceAndOneHistoryRowPerSlip) {
         ASSERT_TRUE(pcs.back());
     }
     test::expectChildPcsSucceed(pcs);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 16"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 16")).toInt(),
+        1);
     for (int k : {11, 12, 13})
         EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY WHERE "
                                           "TOP_SG_PANMAE_TOP_COUNT = ?"),
@@ -819,8 +876,9 @@ TEST_F(BatchSendTest, AHeadOfficeGroupIsSentRecordedAndCovered) {
     EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Doctype>0101<")));
     EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Doctype>0301<")));
     EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Doctype>0102<")));
-    EXPECT_TRUE(all.contains(QStringLiteral(
-        "<TaxInvoice.R_compnum>1234567890</TaxInvoice.R_compnum><TaxInvoice.BusinessTypeCode>01<")));
+    EXPECT_TRUE(
+        all.contains(QStringLiteral("<TaxInvoice.R_compnum>1234567890</"
+                                    "TaxInvoice.R_compnum><TaxInvoice.BusinessTypeCode>01<")));
     EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Businesstype>01<")));
     EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Itemname1>물품 일괄 외.<")));
     EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Itemqnt1></TaxInvoice.Itemqnt1>")));
@@ -833,7 +891,8 @@ TEST_F(BatchSendTest, AHeadOfficeGroupIsSentRecordedAndCovered) {
 
 TEST_F(BatchSendTest, RefusalsStopsAndAnUnhyphenatedNumber) {
     sale(11, kHead, QDate(2024, 3, 2), 10000, 1000, "세별도", "0", 1);
-    h.conn().execute(QStringLiteral("UPDATE GOGAEK SET SAUPNO = '1234567890' WHERE GOGAEKCOUNT = 1"));
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET SAUPNO = '1234567890' WHERE GOGAEKCOUNT = 1"));
     const BatchRequest q = request(0, true);
     const BatchList l = buildBatchList(h.conn(), q);
     ASSERT_EQ(l.rows.size(), 1u);
@@ -845,8 +904,9 @@ TEST_F(BatchSendTest, RefusalsStopsAndAnUnhyphenatedNumber) {
         EXPECT_EQ(s.status, BatchSend::Status::NotAccepted);
         EXPECT_EQ(s.report.size(), 17);
         EXPECT_TRUE(s.report.contains(QStringLiteral("공급받는자: 1234567890")));
-        EXPECT_TRUE(document(standin).contains(QStringLiteral(
-            "<TaxInvoice.R_compnum>1234567890</TaxInvoice.R_compnum><TaxInvoice.BusinessTypeCode>01<")));
+        EXPECT_TRUE(document(standin).contains(
+            QStringLiteral("<TaxInvoice.R_compnum>1234567890</"
+                           "TaxInvoice.R_compnum><TaxInvoice.BusinessTypeCode>01<")));
         EXPECT_TRUE(document(standin).contains(QStringLiteral("<TaxInvoice.Businesstype>02<")));
         EXPECT_EQ(mark(11), QStringLiteral("0"));
         EXPECT_TRUE(standin.sequencesClosed());

@@ -25,6 +25,7 @@
 #include "customers/test_hub_fixture.h"
 #include "ledgers/collection.h"
 #include "sales/bulkdelete.h"
+#include "signin/datareset.h"
 #include "standin_fixture.h"
 #include "taxinvoice/claimsettle.h"
 #include "taxinvoice/invoicelists.h"
@@ -433,10 +434,12 @@ TEST_F(CardPayments, ACardPaymentComingIntoTheInvoicesPeriodIsRefusedNamingIt) {
 // "The customer's card payments of the period" is one rule: the sum a
 // card-excluded invoice takes off (and records), the guard that keeps card
 // payments out of its period, and the half-year submission's card figures
-// all count the same slips of a table (every kind, both ends of the period,
-// no zero or empty amount, no other customer's, a branch's slips its own and
-// a slip under another head office its customer's), as a recount of the
-// table does.
+// all count the same slips of a table (every kind, both ends of the period
+// at any time of their day, no zero or empty amount, no other customer's, a
+// branch's slips its own and a slip under another head office its
+// customer's), as a recount of the table does. The period's days are the
+// consolidation's and the submission's too: a sale or an invoice of any time
+// of the last day is in, one of the day before is not.
 TEST_F(CardPayments, TheCardPaymentsOfAPeriodAreOneRuleForTheSumTheGuardAndTheSubmission) {
     namespace K = JunPu_GuBun_Code;
     test::insertCustomer(c(), 1, QStringLiteral("갑상사"),
@@ -453,29 +456,36 @@ TEST_F(CardPayments, TheCardPaymentsOfAPeriodAreOneRuleForTheSumTheGuardAndTheSu
                           {"SAUPNO", QStringLiteral("323-45-67890")}});
     struct Slip {
         int key, customer, headOffice, kind;
-        QDate date;
+        QDateTime date;
         QVariant cards;
     };
+    const auto at = [](int month, int day, int hour = 0) {
+        return QDateTime(QDate(2024, month, day), QTime(hour, 0));
+    };
     const Slip table[] = {
-        {101, 1, 1, K::Collection, QDate(2024, 5, 1), 5000},   // the first day
-        {102, 1, 1, K::Collection, QDate(2024, 5, 31), 1000},  // the last day
-        {103, 1, 1, K::Collection, QDate(2024, 4, 30), 7000},  // the day before
-        {104, 1, 1, K::Collection, QDate(2024, 6, 1), 7000},   // the day after
-        {105, 1, 1, K::Sale, QDate(2024, 5, 15), 2000},
-        {106, 1, 1, K::Sale, QDate(2024, 5, 15), 0},
-        {107, 1, 1, K::Collection, QDate(2024, 5, 16), QVariant()},
-        {108, 1, 1, K::Payment, QDate(2024, 5, 17), 300},
-        {109, 1, 1, K::Collection, QDate(2024, 5, 18), -1500},
-        {110, 2, 2, K::Collection, QDate(2024, 5, 10), 4000},  // another customer
-        {111, 3, 1, K::Sale, QDate(2024, 5, 10), 2500},        // the branch's own
-        {112, 1, 2, K::Collection, QDate(2024, 5, 11), 800},   // under another head office
-        {113, 1, 1, K::Purchase, QDate(2024, 5, 20), 600},
+        {101, 1, 1, K::Collection, at(5, 1), 5000},   // the first day
+        {102, 1, 1, K::Collection, at(5, 31), 1000},  // the last day
+        {103, 1, 1, K::Collection, at(4, 30), 7000},  // the day before
+        {104, 1, 1, K::Collection, at(6, 1), 7000},   // the day after
+        {105, 1, 1, K::Sale, at(5, 15), 2000},
+        {106, 1, 1, K::Sale, at(5, 15), 0},
+        {107, 1, 1, K::Collection, at(5, 16), QVariant()},
+        {108, 1, 1, K::Payment, at(5, 17), 300},
+        {109, 1, 1, K::Collection, at(5, 18), -1500},
+        {110, 2, 2, K::Collection, at(5, 10), 4000},  // another customer
+        {111, 3, 1, K::Sale, at(5, 10), 2500},        // the branch's own
+        {112, 1, 2, K::Collection, at(5, 11), 800},   // under another head office
+        {113, 1, 1, K::Purchase, at(5, 20), 600},
+        {114, 1, 1, K::Collection, at(5, 31, 13), 900},  // the last day, after noon
+        {115, 1, 1, K::Collection, at(4, 30, 23), 700},  // the day before, before midnight
+        {116, 1, 1, K::Sale, at(5, 31, 13), 0},          // a sale of the last day
+        {117, 1, 1, K::Sale, at(4, 30, 13), 0},          // one of the day before
     };
     const QDate from(2024, 5, 1), to(2024, 5, 31);
-    // The recount: the customer's own, within both ends, a card payment not 0.
+    // The recount: the customer's own, on a day within both ends, a card payment not 0.
     const auto counts = [&](const Slip& s, int customer) {
-        return s.customer == customer && s.date >= from && s.date <= to && !s.cards.isNull() &&
-               s.cards.toDouble() != 0;
+        return s.customer == customer && s.date.date() >= from && s.date.date() <= to &&
+               !s.cards.isNull() && s.cards.toDouble() != 0;
     };
     const auto insert = [&](db::Connection& conn, db::Transaction* tr, const Slip& s, int key) {
         conn.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
@@ -512,14 +522,25 @@ TEST_F(CardPayments, TheCardPaymentsOfAPeriodAreOneRuleForTheSumTheGuardAndTheSu
         EXPECT_EQ(sums.at(customer).count, count.count);
         EXPECT_EQ(sums.at(customer).sum, count.sum);
     }
-    // A paper invoice of the first customer, as the submission lists it
-    // with the period's card payments taken off.
-    c().execute(
-        QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                       "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, TOPGITAN2, "
-                       "TOPGITAN1, PANMAEPAY, NCACHE, SAEGUM_PRINT, SAEGUM_CODE_GUBUN) "
-                       "VALUES (900, 1, 1, 16, '2024-05-31', 100000, 10000, 110000, 0, "
-                       "'1', 16)"));
+    // The sales of the first customer (its branch's with its own) a
+    // consolidation of the period sums.
+    std::vector<int> sales;
+    for (const Slip& s : table)
+        if (s.kind == K::Sale && s.headOffice == 1 && s.date.date() >= from && s.date.date() <= to)
+            sales.push_back(s.key);
+    std::vector<int> consolidatedKeys = consolidated(c(), 1, false).keys;
+    std::sort(consolidatedKeys.begin(), consolidatedKeys.end());
+    EXPECT_EQ(consolidatedKeys, sales);
+    // A paper invoice of the first customer of the period's last day after
+    // noon, as the submission lists it with the period's card payments taken
+    // off, and one of the day before that it does not list.
+    for (const auto& [key, date] :
+         {std::pair{900, "2024-05-31 13:00"}, std::pair{901, "2024-04-30 13:00"}})
+        c().execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                   "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, TOPGITAN2, "
+                                   "TOPGITAN1, PANMAEPAY, NCACHE, SAEGUM_PRINT, SAEGUM_CODE_GUBUN) "
+                                   "VALUES (?, 1, 1, 16, ?, 100000, 10000, 110000, 0, '1', 16)"),
+                    {key, QString::fromLatin1(date)});
     const std::optional<HalfYearSummary> submitted = halfYearSummary(c(), from, to, false, false);
     ASSERT_TRUE(submitted);
     const double cards = recount[1].sum, cardVat = std::trunc(cards / 11);
@@ -747,4 +768,50 @@ TEST_F(CardPayments, ACleanUpLeavesNoInvoiceWithoutTheCardPaymentsItTookOff) {
           QStringLiteral("세금계산관리의 삭제로")})
         EXPECT_TRUE(said.contains(part)) << said.toStdString();
     EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), before);
+}
+
+// A clean-up that takes a card-excluded invoice takes the record of the card
+// payments it took off with it, whichever clean-up: the bulk delete of a
+// customer's period, the data reset of the transactions through a day and of
+// everything. No record is left of an invoice or a slip that went; an
+// invoice that stays keeps its record.
+TEST_F(CardPayments, ACleanUpTakesTheRecordOfTheCardPaymentsOfEveryInvoiceItTakes) {
+    const auto issue = [&](int customer) {
+        addMonth(customer);
+        const SavedInvoice saved =
+            savePaperSalesInvoice(c(), paperFrom(consolidated(c(), customer, false), customer));
+        EXPECT_EQ(saved.status, SavedInvoice::Status::Saved) << saved.message.toStdString();
+    };
+    const auto count = [&](const char* sql) { return scalarInt(c(), QString::fromLatin1(sql)); };
+    const auto left = [&] {
+        return count(
+                   "SELECT COUNT(*) FROM TOP_SG_CARD_SLIP C WHERE NOT EXISTS (SELECT 1 FROM "
+                   "PANMAETOP T WHERE T.PANMAE_TOP_COUNT = C.SG_INVOICE) OR NOT EXISTS (SELECT "
+                   "1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = C.SG_SLIP)") +
+               count(
+                   "SELECT COUNT(*) FROM TOP_SG_CARDS_OFF C WHERE NOT EXISTS (SELECT 1 FROM "
+                   "PANMAETOP T WHERE T.PANMAE_TOP_COUNT = C.SG_INVOICE)");
+    };
+    const struct {
+        const char* name;
+        std::function<void()> cleanUp;
+        int recordsAfter;  // of the invoices that stay
+    } ways[] = {
+        {"전표 기간 일괄삭제", [&] { sales::deleteSlipsThrough(c(), 1, kTo); }, 1},
+        {"거래내역 기간내 자료삭제",
+         [&] { signin::resetData(c(), signin::ResetItem::Transactions, kTo, true); }, 0},
+        {"전체 모든 자료 초기화",
+         [&] { signin::resetData(c(), signin::ResetItem::Everything, kTo, true); }, 0},
+    };
+    // Another customer's, which the bulk delete of the first leaves.
+    issue(9);
+    int customer = 0;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        issue(++customer);
+        w.cleanUp();
+        EXPECT_EQ(left(), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TOP_SG_CARDS_OFF"), w.recordsAfter);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TOP_SG_CARD_SLIP"), w.recordsAfter);
+    }
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "claim_fixture.h"
+#include "support/duewalks.h"
 #include "core/db/dberror.h"
 #include "core/db/txrunner.h"
 #include "core/error.h"
@@ -608,9 +609,9 @@ TEST_F(OneRecord, AnOlderProgramIssuesNothingOnPaperNorByManualSave) {
          "'수동저장' WHERE PANMAE_TOP_COUNT = 51"},
     };
     auto older = h.t.secondConnection();
-    // The batch list walks what is due before it shows receivables; that walk
-    // is not what an older program is refused.
-    money::walkShownBalances(h.conn());
+    // The program's writer writes what is due; that walk is not what an
+    // older program is refused.
+    test::writeEveryDueWalk(h.conn());
     const QStringList before =
         h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
     for (const QVariant& release : {QVariant(), QVariant(QStringLiteral("1")),

@@ -20,6 +20,7 @@
 #include <map>
 
 #include "claim_fixture.h"
+#include "support/duewalks.h"
 #include "core/money/balance.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -255,9 +256,9 @@ TEST_F(PendingRecords, EachPaperAndManualPathAsksBeforeCoveringSlipsAnEarlierInv
         for (int s = 0; s < 3; ++s) {
             SCOPED_TRACE(s);
             const int g = group(p, s);
-            // The batch list walks what is due before it shows receivables;
-            // that walk is not the write asked about.
-            money::walkShownBalances(c());
+            // The program's writer writes what is due; that walk is not the
+            // write asked about.
+            test::writeEveryDueWalk(c());
             const QStringList before =
                 h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
             const Done first = paths[p].issue(g, false);

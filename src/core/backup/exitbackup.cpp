@@ -1,4 +1,5 @@
 #include "core/backup/exitbackup.h"
+#include "core/money/duewriter.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -150,6 +151,8 @@ QString backupFileName(const QString& workingDate) {
 
 Outcome backupDatabase(const QString& database, const QString& password, const QString& target,
                        const std::function<void()>& tick) {
+    // A copy of the file with nothing of this program's writer in flight.
+    const money::DueWriterPause writerAside;
     Outcome out;
     out.path = target;
     const QString stem = target + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid());

@@ -3,11 +3,9 @@
 #include <firebird/Interface.h>
 
 #include <QRegularExpression>
-
 #include <algorithm>
-#include <utility>
-
 #include <stdexcept>
+#include <utility>
 
 #include "core/businessnumber.h"
 #include "core/db/codec.h"
@@ -105,7 +103,9 @@ void Dataset::setTable(const QString& table, const QString& keyField) {
     tableColumns_.clear();
 }
 
-void Dataset::setParam(const QString& name, const QVariant& value) { params_[name.toUpper()] = value; }
+void Dataset::setParam(const QString& name, const QVariant& value) {
+    params_[name.toUpper()] = value;
+}
 
 void Dataset::setMaster(Dataset* master, const QStringList& masterFields) {
     if (master_) disconnect(master_, nullptr, this, nullptr);
@@ -163,8 +163,9 @@ void Dataset::open() {
     if (beforeOpen_) beforeOpen_(*this);
     if (master_)
         for (const QString& f : masterFields_)
-            params_[f.toUpper()] = master_->isOpen() && !master_->isEmpty() ? master_->value(f) : QVariant();
-    NamedSql ns = parseNamedParams(selectSql_);
+            params_[f.toUpper()] =
+                master_->isOpen() && !master_->isEmpty() ? master_->value(f) : QVariant();
+    NamedSql ns = parseNamedParams(selectToRun());
     Params p;
     for (const QString& name : ns.names) p << params_.value(name);
     QueryResult r = conn_->select(ns.sql, p, tra_);
@@ -187,7 +188,8 @@ void Dataset::setRows(std::vector<ColumnInfo> columns, std::vector<Row> rows) {
     columns_ = std::move(columns);
     rows_ = std::move(rows);
     index_.clear();
-    for (int i = 0; i < int(columns_.size()); ++i) index_.insert(columns_[size_t(i)].name.toUpper(), i);
+    for (int i = 0; i < int(columns_.size()); ++i)
+        index_.insert(columns_[size_t(i)].name.toUpper(), i);
     state_ = State::Browse;
     cur_ = rows_.empty() ? -1 : 0;
     bof_ = true;
@@ -259,7 +261,9 @@ void Dataset::reopen() {
 }
 
 void Dataset::checkBrowse(const char* what) const {
-    if (state_ == State::Inactive) throw std::logic_error(std::string(what) + ": dataset " + name_.toStdString() + " is closed");
+    if (state_ == State::Inactive)
+        throw std::logic_error(std::string(what) + ": dataset " + name_.toStdString() +
+                               " is closed");
 }
 
 void Dataset::moveInternal(int row) {
@@ -332,7 +336,8 @@ bool Dataset::locate(const QString& field, const QVariant& value, bool caseInsen
             eq = v.isNull() && (!value.isValid() || value.isNull());
         else if (caseInsensitive)
             eq = v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0;
-        else if (v.metaType().id() == QMetaType::QString || value.metaType().id() == QMetaType::QString)
+        else if (v.metaType().id() == QMetaType::QString ||
+                 value.metaType().id() == QMetaType::QString)
             eq = v.toString() == value.toString();
         else
             eq = v.toDouble() == value.toDouble();
@@ -354,7 +359,9 @@ int Dataset::fieldIndex(const QString& field) const { return index_.value(field.
 
 QVariant Dataset::value(const QString& field) const {
     int c = fieldIndex(field);
-    if (c < 0) throw std::out_of_range("field " + field.toStdString() + " not found in " + name_.toStdString());
+    if (c < 0)
+        throw std::out_of_range("field " + field.toStdString() + " not found in " +
+                                name_.toStdString());
     if (editing()) return editRow_[size_t(c)];
     if (cur_ < 0) return {};
     return rows_[size_t(cur_)][size_t(c)];
@@ -362,7 +369,8 @@ QVariant Dataset::value(const QString& field) const {
 
 QVariant Dataset::valueAt(int row, int column) const {
     if (column < 0 || column >= int(columns_.size())) return {};
-    if (editing() && row == (state_ == State::Insert ? insertAt_ : cur_)) return editRow_[size_t(column)];
+    if (editing() && row == (state_ == State::Insert ? insertAt_ : cur_))
+        return editRow_[size_t(column)];
     if (row < 0 || row >= int(rows_.size())) return {};
     return rows_[size_t(row)][size_t(column)];
 }
@@ -402,9 +410,12 @@ QString refusedItemTitle(const Dataset& ds, const QString& column) {
 }  // namespace
 
 void Dataset::setValue(const QString& field, const QVariant& v) {
-    if (!editing()) throw std::logic_error("dataset " + name_.toStdString() + " is not in edit mode");
+    if (!editing())
+        throw std::logic_error("dataset " + name_.toStdString() + " is not in edit mode");
     int c = fieldIndex(field);
-    if (c < 0) throw std::out_of_range("field " + field.toStdString() + " not found in " + name_.toStdString());
+    if (c < 0)
+        throw std::out_of_range("field " + field.toStdString() + " not found in " +
+                                name_.toStdString());
     const ColumnInfo& ci = columns_[size_t(c)];
     QVariant stored = v;
     if ((ci.type == SQL_VARYING || ci.type == SQL_TEXT) && v.isValid() && !v.isNull()) {
@@ -427,9 +438,15 @@ void Dataset::setValue(const QString& field, const QVariant& v) {
     emit rowUpdated(state_ == State::Insert ? insertAt_ : cur_);
 }
 
-void Dataset::setDisplayFormat(const QString& field, const QString& format) { formats_[field.toUpper()] = format; }
-QString Dataset::displayFormat(const QString& field) const { return formats_.value(field.toUpper()); }
-void Dataset::setDisplayLabel(const QString& field, const QString& label) { labels_[field.toUpper()] = label; }
+void Dataset::setDisplayFormat(const QString& field, const QString& format) {
+    formats_[field.toUpper()] = format;
+}
+QString Dataset::displayFormat(const QString& field) const {
+    return formats_.value(field.toUpper());
+}
+void Dataset::setDisplayLabel(const QString& field, const QString& label) {
+    labels_[field.toUpper()] = label;
+}
 QString Dataset::displayLabel(const QString& field) const { return labels_.value(field.toUpper()); }
 
 namespace {
@@ -496,7 +513,8 @@ void Dataset::cancel() {
 }
 
 QStringList Dataset::tableColumns() const {
-    if (tableColumns_.isEmpty() && !table_.isEmpty() && conn_) tableColumns_ = conn_->columnNames(table_);
+    if (tableColumns_.isEmpty() && !table_.isEmpty() && conn_)
+        tableColumns_ = conn_->columnNames(table_);
     return tableColumns_;
 }
 
@@ -508,7 +526,8 @@ QString Dataset::generatedInsert() const {
             cols << c.name;
             params << ':' + c.name;
         }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_, cols.join(','), params.join(','));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table_, cols.join(','), params.join(','));
 }
 
 std::vector<Dataset::ChangedItem> Dataset::changedItems() const {
@@ -587,7 +606,44 @@ QString Dataset::generatedDelete() const {
 }
 
 QString Dataset::generatedRefresh() const {
-    return QStringLiteral("SELECT * FROM %1 WHERE %2 = :OLD_%2").arg(table_, key_);
+    const QString shown = conn_ ? shownColumns(*conn_, table_, table_) : QString();
+    return QStringLiteral("SELECT %3 FROM %1 WHERE %2 = :OLD_%2")
+        .arg(table_, key_, shown.isEmpty() ? QStringLiteral("*") : shown);
+}
+
+QString Dataset::selectToRun() const {
+    // "Select * From <its own table> [alias] ...": the table's rows as
+    // shown, some columns computed by the statement (db::shownColumns). A
+    // join's "*" is left as it is.
+    static const QRegularExpression all(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\\w+)(?:\\s+(\\w+))?(?=\\s|$|,)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QStringList clauses = {
+        QStringLiteral("WHERE"), QStringLiteral("ORDER"), QStringLiteral("GROUP"),
+        QStringLiteral("ROWS"),  QStringLiteral("PLAN"),  QStringLiteral("UNION"),
+        QStringLiteral("FOR"),   QStringLiteral("WITH"),  QStringLiteral("HAVING")};
+    static const QStringList joins = {QStringLiteral("JOIN"),  QStringLiteral("LEFT"),
+                                      QStringLiteral("INNER"), QStringLiteral("RIGHT"),
+                                      QStringLiteral("FULL"),  QStringLiteral("NATURAL"),
+                                      QStringLiteral("CROSS")};
+    if (table_.isEmpty() || !conn_) return selectSql_;
+    const QRegularExpressionMatch m = all.match(selectSql_);
+    if (!m.hasMatch() || m.captured(1).compare(table_, Qt::CaseInsensitive) != 0) return selectSql_;
+    QString qualifier = m.captured(1);
+    qsizetype rest = m.capturedEnd(1);
+    const QString word = m.captured(2).toUpper();
+    if (!word.isEmpty()) {
+        if (joins.contains(word)) return selectSql_;
+        if (!clauses.contains(word)) {
+            qualifier = m.captured(2);
+            rest = m.capturedEnd(2);
+        }
+    }
+    if (selectSql_.mid(rest).trimmed().startsWith(QLatin1Char(','))) return selectSql_;
+    const QString shown = shownColumns(*conn_, table_, qualifier);
+    if (shown.isEmpty()) return selectSql_;
+    return QStringLiteral("Select ") + shown + QStringLiteral(" From ") + m.captured(1) +
+           selectSql_.mid(m.capturedEnd(1));
 }
 
 Params Dataset::bindNamed(const NamedSql& sql, const Row& row, const Row& old) const {
@@ -670,7 +726,8 @@ void Dataset::post() {
     Row posted = editRow_;
     // Read back what the database holds (defaults, triggers).
     QString rsql = refreshSql_;
-    if (rsql.isEmpty() && !table_.isEmpty() && !key_.isEmpty() && fieldIndex(key_) >= 0) rsql = generatedRefresh();
+    if (rsql.isEmpty() && !table_.isEmpty() && !key_.isEmpty() && fieldIndex(key_) >= 0)
+        rsql = generatedRefresh();
     if (!rsql.isEmpty()) {
         NamedSql rs = parseNamedParams(rsql);
         // After the post the row is found by its current key.
@@ -772,7 +829,9 @@ void Dataset::remove() {
     if (beforeDelete_) beforeDelete_(*this);
     QString sql = conn_ ? deleteSql_ : QStringLiteral("-");
     if (sql.isEmpty()) {
-        if (table_.isEmpty()) throw std::logic_error("dataset " + name_.toStdString() + " has no table to delete from");
+        if (table_.isEmpty())
+            throw std::logic_error("dataset " + name_.toStdString() +
+                                   " has no table to delete from");
         sql = generatedDelete();
     }
     if (conn_) {
@@ -823,7 +882,7 @@ void Dataset::refreshRow() {
 }
 
 QString Dataset::selectPlan() const {
-    return conn_ ? conn_->plan(parseNamedParams(selectSql_).sql) : QString();
+    return conn_ ? conn_->plan(parseNamedParams(selectToRun()).sql) : QString();
 }
 
 }  // namespace vimbo::db

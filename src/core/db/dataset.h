@@ -251,6 +251,8 @@ private:
     QString generatedUpdate(const QStringList& columns) const;
     QString generatedDelete() const;
     QString generatedRefresh() const;
+    // The select as it runs: "*" of its own table as the table's rows show.
+    QString selectToRun() const;
     void masterChanged();
     void release();
     void followConnection();

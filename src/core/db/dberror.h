@@ -21,6 +21,9 @@ enum class ErrorKind {
 extern const QString kServerStoppedMessage;
 // What the user reads when another PC held the rows for longer than the retries.
 extern const QString kBusyElsewhereMessage;
+// What the user reads when the database file could not be written: a full
+// disk, a file the server may not write, a read-only database.
+extern const QString kFileNotWritableMessage;
 
 // The exception our own routines raise when another transaction got ahead of
 // them in a way only a fresh start sees (a row a snapshot cannot see, made

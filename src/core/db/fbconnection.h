@@ -47,11 +47,11 @@ struct FileSetup {
 };
 
 struct ColumnInfo {
-    QString name;      // column or alias name, upper case as the engine gives it
-    QString field;     // the underlying column name
-    QString relation;  // the table it comes from, empty for expressions
-    unsigned type = 0; // SQL_* type without the null bit
-    int length = 0;    // bytes for text
+    QString name;       // column or alias name, upper case as the engine gives it
+    QString field;      // the underlying column name
+    QString relation;   // the table it comes from, empty for expressions
+    unsigned type = 0;  // SQL_* type without the null bit
+    int length = 0;     // bytes for text
     int scale = 0;
     int subType = 0;
     bool nullable = true;
@@ -89,7 +89,7 @@ class RowReader;
 // decoded, so a pass over hundreds of thousands of lines stays cheap. Valid
 // only inside the call that receives it.
 class RawRow {
-public:
+  public:
     bool isNull(size_t column) const {
         short flag;
         memcpy(&flag, buffer_ + slots_[column].nullOffset, sizeof flag);
@@ -111,10 +111,14 @@ public:
         const Slot& s = slots_[column];
         if (isNull(column)) return 0;
         switch (s.kind) {
-            case Kind::Int16: return load<int16_t>(s);
-            case Kind::Int32: return load<int32_t>(s);
-            case Kind::Int64: return load<int64_t>(s);
-            default: return 0;
+            case Kind::Int16:
+                return load<int16_t>(s);
+            case Kind::Int32:
+                return load<int32_t>(s);
+            case Kind::Int64:
+                return load<int64_t>(s);
+            default:
+                return 0;
         }
     }
     // A number with its scale applied; 0 when NULL.
@@ -122,12 +126,16 @@ public:
         const Slot& s = slots_[column];
         if (isNull(column)) return 0;
         switch (s.kind) {
-            case Kind::Double: return load<double>(s);
-            case Kind::Float: return load<float>(s);
+            case Kind::Double:
+                return load<double>(s);
+            case Kind::Float:
+                return load<float>(s);
             case Kind::Int16:
             case Kind::Int32:
-            case Kind::Int64: return double(integer(column)) * s.factor;
-            default: return 0;
+            case Kind::Int64:
+                return double(integer(column)) * s.factor;
+            default:
+                return 0;
         }
     }
     // A BOOLEAN; false when NULL.
@@ -136,9 +144,19 @@ public:
                buffer_[slots_[column].offset] != 0;
     }
 
-private:
+  private:
     friend class Connection;
-    enum class Kind : unsigned char { Other, Char, VarChar, Int16, Int32, Int64, Float, Double, Boolean };
+    enum class Kind : unsigned char {
+        Other,
+        Char,
+        VarChar,
+        Int16,
+        Int32,
+        Int64,
+        Float,
+        Double,
+        Boolean
+    };
     struct Slot {
         Kind kind = Kind::Other;
         unsigned offset = 0, nullOffset = 0, length = 0;
@@ -155,7 +173,7 @@ private:
 };
 
 class Transaction {
-public:
+  public:
     Transaction(Connection& connection, const TxOptions& options);
     ~Transaction();  // rolls back when still active
     Transaction(const Transaction&) = delete;
@@ -172,7 +190,7 @@ public:
     Firebird::ITransaction* handle() const { return tra_; }
     Connection& connection() const { return connection_; }
 
-private:
+  private:
     friend class Connection;
     void runCommitted();
     // The connection detaches: the handle goes back before the attachment does.
@@ -187,7 +205,7 @@ private:
 
 // Streams the rows of one select.
 class Cursor {
-public:
+  public:
     ~Cursor();
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
@@ -196,7 +214,7 @@ public:
     bool fetch(Row& row);
     void close();
 
-private:
+  private:
     friend class Connection;
     Cursor() = default;
     Connection* connection_ = nullptr;  // registered with it while both live
@@ -229,21 +247,22 @@ void addAttachStep(AttachStep step);
 
 class Connection : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Connection(QString name, int dialect = 1, QObject* parent = nullptr);
     ~Connection() override;
 
     const QString& name() const { return name_; }
     int dialect() const { return dialect_; }
     const QString& databaseName() const { return options_.database; }
+    // What it attached with (the last attach or create): another attachment
+    // of the same program (the writer of what is due) attaches alike.
+    const ConnectOptions& options() const { return options_; }
 
     void attach(const ConnectOptions& options, const FileSetup& setup = {});
     // Creates a new database (page size in bytes) and stays attached to it.
     void create(const ConnectOptions& options, int pageSize = 8192);
     void detach() noexcept;
     bool connected() const { return att_ != nullptr; }
-    // The options of the last attach or create.
-    const ConnectOptions& options() const { return options_; }
 
     std::unique_ptr<Transaction> begin(const TxOptions& options = {});
 
@@ -272,7 +291,14 @@ public:
     void setStatementRouting(StatementRouting routing) { routing_ = std::move(routing); }
     // Forgets the prepared statements. A statement keeps the column list of its
     // preparation, so after the schema changed a "SELECT *" is prepared again.
-    void clearStatementCache() noexcept { dropStatements(); }
+    void clearStatementCache() noexcept {
+        dropStatements();
+        ++schemaGeneration_;
+    }
+    // Counts what may have changed the schema seen through this connection
+    // (its DDL, a cleared statement cache): what is read of the schema is
+    // read again once it moves.
+    int schemaGeneration() const { return schemaGeneration_; }
     // Forgets one prepared statement, if it is kept: for a large statement
     // used now and then, whose keeping costs the attachment's other writes.
     void forgetStatement(const QString& sql) noexcept;
@@ -290,11 +316,6 @@ public:
 
     Firebird::IAttachment* attachment() const { return att_; }
 
-    // What a select in a read-only transaction (the long-lived read one
-    // included) returns passes through this before its caller sees it: the
-    // money layer shows there what it computed but could not write yet.
-    std::function<void(QueryResult&)> onReadResult;
-
     // Called once when the engine reports that the link to the database broke.
     std::function<void(Connection&)> onConnectionLost;
     // What the user is told of the lost link, when the work it cut knows
@@ -309,10 +330,10 @@ public:
     // Raises the program's typed exception for an engine exception (internal).
     [[noreturn]] void rethrow(const Firebird::FbException& e);
 
-signals:
+  signals:
     void datasetsReleased();
 
-private:
+  private:
     friend class Transaction;
     friend class Cursor;
     struct Prepared {
@@ -346,7 +367,23 @@ private:
     Transaction* routed(const QString& sql) {
         return routing_.route ? routing_.route(sql) : nullptr;
     }
+    int schemaGeneration_ = 0;
 };
+
+// What a select of a table's own rows lists for "*": the layers above show
+// some columns computed by the statement itself (the receivables shown,
+// core/money/shownfigures.h). The provider gives the select list of the
+// table's columns qualified by qualifier (its name or alias in the
+// statement), or nothing where "*" lists what is shown. Set once, at
+// start-up.
+using ShownColumns =
+    std::function<QString(Connection& conn, const QString& table, const QString& qualifier)>;
+void setShownColumns(ShownColumns provider);
+// The select list in place of "*" for the table's rows; empty: "*" itself.
+QString shownColumns(Connection& conn, const QString& table, const QString& qualifier);
+// What "SELECT * FROM table" of its rows selects to show them: the shown
+// columns, or "*".
+QString allColumnsShown(Connection& conn, const QString& table, const QString& qualifier);
 
 // Wraps a string for use as an SQL identifier owned by the program ("TABLE").
 QString quoteIdentifier(const QString& name);

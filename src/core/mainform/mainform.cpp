@@ -19,6 +19,7 @@
 
 #include "core/builtinsettings.h"
 #include "core/configkeys.h"
+#include "core/displayformat.h"
 #include "core/dm1.h"
 #include "core/download/startupdownloads.h"
 #include "core/inifile.h"
@@ -305,6 +306,18 @@ QString TMain_Form::modeCaption() const { return ui->RzGlyphStatus_JaePum->text(
 void TMain_Form::setModeCaption(const QString& caption) {
     ui->RzGlyphStatus_JaePum->setText(caption);
     session().mode = caption;
+}
+
+void TMain_Form::showDueBacklog(int customers) {
+    ui->dueBacklogLabel->setText(customers > 0
+                                     ? QStringLiteral(" 미수금 정리중: %1곳 ")
+                                           .arg(fmt::formatFloat(customers, QStringLiteral("#,0")))
+                                     : QString());
+    ui->dueBacklogLabel->setVisible(customers > 0);
+}
+
+QString TMain_Form::dueBacklogText() const {
+    return ui->dueBacklogLabel->isHidden() ? QString() : ui->dueBacklogLabel->text().trimmed();
 }
 
 QLabel* TMain_Form::rightLabel(int n) const {
@@ -688,9 +701,9 @@ void TMain_Form::bt_SV_DownClick() {
 void TMain_Form::bt_SMS_DownClick(const QList<startup::InstallerRow>& installers,
                                   download::DownloadRun* run) {
     download::DownloadRun own;
-    const QStringList fetched =
-        startup::fetchFaxInstallers(ProgramFolder::path(), startup::Servers::fromSettings().installer,
-                                    installers, run ? *run : own);
+    const QStringList fetched = startup::fetchFaxInstallers(
+        ProgramFolder::path(), startup::Servers::fromSettings().installer, installers,
+        run ? *run : own);
     if (fetched.isEmpty()) return;
     ui::showMessage(
         QStringLiteral("기존 Parvel 프로그램를 종료하시고 프로그램을 재설치해주시기 바랍니다."));

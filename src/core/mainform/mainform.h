@@ -65,6 +65,10 @@ class TMain_Form : public QMainWindow {
     void setLoginId(const QString& id);
     QString modeCaption() const;  // RzGlyphStatus_JaePum
     void setModeCaption(const QString& caption);
+    // The customers whose receivables the program is still bringing up to
+    // their slips (money::DueWriter), in the status bar while any are left.
+    void showDueBacklog(int customers);
+    QString dueBacklogText() const;
     QString right(int n) const;  // Label_CON_n: "Yes" / "No"
     void setRight(int n, const QString& value);
     QString programFolder() const;  // Main_FilePath_Label1, with its trailing '/'

@@ -105,17 +105,5 @@ void TMain_Temp_Bar_2_Form::showEvent(QShowEvent* event) {
     paintNow(this);
 }
 
-void installShownWalksProgress() {
-    money::setShownWalksProgress([](int customers) -> money::ProgressFn {
-        auto wait = std::make_shared<TMain_Temp_Bar_2_Form>(QApplication::activeWindow());
-        wait->setWindowTitle(money::kProgressCaption);
-        wait->start(customers);
-        return [wait](int value, int maximum) {
-            wait->RzMeter1->setMaximum(std::max(1, maximum));
-            wait->RzMeter1->setValue(std::min(value, maximum));
-            wait->keepPainting();
-        };
-    });
-}
 
 }  // namespace vimbo

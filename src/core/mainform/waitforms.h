@@ -49,8 +49,4 @@ class TMain_Temp_Bar_2_Form : public QDialog {
     void showEvent(QShowEvent* event) override;
 };
 
-// The meter window over the active window while the lists walk many
-// customers' receivables (money::setShownWalksProgress).
-void installShownWalksProgress();
-
 }  // namespace vimbo

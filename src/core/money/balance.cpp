@@ -14,7 +14,7 @@
 #include "core/dm1.h"
 #include "core/money/detail.h"
 #include "core/money/rounding.h"
-#include "core/money/shownwalks.h"
+#include "core/money/shownfigures.h"
 #include "core/money/walk.h"
 #include "core/schema/schema.h"
 #include "core/session.h"
@@ -94,8 +94,6 @@ struct Slip {
         set(cWalkDue, QVariant());
     }
 };
-
-bool carriesBalance(int kind) { return kind >= 3 && kind <= 6; }
 
 const QVariant kEmpty;
 
@@ -218,15 +216,9 @@ std::vector<Slip> readSlips(const db::QueryResult& q, BalanceWalk walk) {
 // The kind texts of the slips the standard walk takes, added to params, as
 // placeholders "?, ?, ..."; empty for the other walks (every slip).
 QString walkKindTexts(BalanceWalk walk, db::Params& params) {
-    if (walk != BalanceWalk::Standard) return {};
-    namespace K = JunPu_GuBun_Code;
-    const qsizetype before = params.size();
-    params << K::text(K::Sale) << K::text(K::Purchase) << K::text(K::Collection)
-           << K::text(K::Payment);
-    // Pallet slips count towards the pallets held, never the balance.
-    if (palletKeeping())
-        params << K::text(K::OutPallet) << K::text(K::InPallet) << K::text(K::InOutPallet);
-    return db::placeholders(int(params.size() - before));
+    const QStringList texts = walkRule(walk).kindTexts;
+    for (const QString& t : texts) params << t;
+    return texts.isEmpty() ? QString() : db::placeholders(int(texts.size()));
 }
 
 // " AND JUNPU_GUBUN_S IN (...)" of the slips the standard walk takes, with
@@ -398,13 +390,9 @@ bool passedMarks(const std::vector<Slip*>& slips) {
 }
 
 // What this program keeps per connection between its walks: the customers
-// whose cleared marks are yet to be collected, where the next walks that
-// write what is due start among the customers due, and which of the keys
-// due were found to be customers'.
+// whose cleared marks are yet to be collected.
 struct DueState {
     std::vector<int> toCollect;
-    int writeFrom = 0;
-    std::vector<int> customers;  // in key order
 };
 std::mutex& dueStateLock() {
     static std::mutex m;
@@ -445,9 +433,8 @@ void collectClearedMarks(db::Connection& conn, db::Transaction& tr, const std::v
                     {key, key}, &tr);
 }
 
-// Once the walk of the customers commits, their stored figures are the
-// walk's: nothing kept for them stands in any more, and the marks it cleared
-// wait to be collected. Those earlier walks left are collected in tr when
+// Once the walk of the customers commits, the marks it cleared wait to be
+// collected. Those earlier walks left are collected in tr when
 // enough piled up.
 void afterWalkCommit(db::Connection& conn, db::Transaction& tr, std::vector<int> keys,
                      bool clearedMarks) {
@@ -460,7 +447,6 @@ void afterWalkCommit(db::Connection& conn, db::Transaction& tr, std::vector<int>
     });
     if (!piled.empty()) collectClearedMarks(conn, tr, piled);
     tr.onCommit([&conn, keys, clearedMarks, piled] {
-        for (int key : keys) forgetShown(conn, key);
         withDueState(conn, [&](DueState& d) {
             if (!piled.empty())
                 d.toCollect.erase(
@@ -800,6 +786,9 @@ struct DueWalk {
     std::vector<Slip> slips;
     std::vector<LeftPlace> left;
     BalanceResult result;
+    // Where a walk cut to a piece stops: the first slip it left for the
+    // next piece.
+    std::optional<BalanceStart> next;
     std::vector<Slip*> list() {
         std::vector<Slip*> out;
         for (Slip& s : slips) out.push_back(&s);
@@ -809,8 +798,10 @@ struct DueWalk {
 
 // With hold, the customer's row is held first, as every save that walks
 // holds it; without, nothing is held and nothing may be written after.
+// With a limit, at most that many slips are read and walked: a piece.
 DueWalk walkDue(db::Connection& conn, db::Transaction* tr, int customerKey,
-                const std::vector<BalanceStart>& places, BalanceWalk walk, bool hold) {
+                const std::vector<BalanceStart>& places, BalanceWalk walk, bool hold,
+                int limit = 0) {
     const bool hosted = walk == BalanceWalk::Hosted;
     DueWalk w;
     w.whole = true;
@@ -847,14 +838,20 @@ DueWalk walkDue(db::Connection& conn, db::Transaction* tr, int customerKey,
     if (from) {
         db::Params q{customerKey};
         const QString sql =
-            QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT = ?")
-                .arg(walkColumns(walk)) +
+            QStringLiteral("SELECT %1%2 FROM PANMAETOP WHERE GOGAEKCOUNT = ?")
+                .arg(limit > 0 ? QStringLiteral("FIRST %1 ").arg(limit + 1) : QString(),
+                     walkColumns(walk)) +
             walkKinds(walk, q) +
             QStringLiteral(" AND PANMAEDATE >= ? AND (PANMAEDATE > ? OR PANMAE_TOP_COUNT >= ?)") +
             slips::customerPeriodPlan(QStringLiteral("PANMAETOP")) +
             QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
         q << from->date << from->date << from->slipKey;
         w.slips = readSlips(conn.select(sql, q, tr), walk);
+        if (limit > 0 && int(w.slips.size()) > limit) {
+            const Slip& first = w.slips[size_t(limit)];
+            w.next = BalanceStart{first.in[iDate].toDateTime(), first.in[iKey].toInt()};
+            w.slips.resize(size_t(limit));
+        }
     }
     std::vector<Slip*> list = w.list();
     w.result.slips = int(list.size());
@@ -863,90 +860,7 @@ DueWalk walkDue(db::Connection& conn, db::Transaction* tr, int customerKey,
     return w;
 }
 
-// The customer's walk computed from what is committed, written nowhere: the
-// figures a screen shows for a customer another PC holds, by the same walk
-// that writes them. Read in the connection's read-only transaction, past what
-// it shows: nothing begins or commits. The due marks are read first (or
-// given, as a list just read them), so a commit that comes between has the
-// walk looked at again.
-ShownCustomer computeShown(db::Connection& conn, int customerKey,
-                           const std::optional<DueStamp>& stamp = std::nullopt) {
-    StoredReads stored;
-    db::Transaction* const tr = nullptr;  // the connection's read-only one
-    ShownCustomer shown;
-    shown.stamp = stamp ? *stamp : dueStamp(conn, customerKey);
-    const BalanceWalk walk = sessionBalanceWalk();
-    DueWalk w = walkDue(conn, tr, customerKey, {}, walk, false);
-    ChunkWalk whole;
-    const std::vector<Slip>* slips = &w.slips;
-    shown.total = w.result.total;
-    if (w.whole) {
-        walkChunkInMemory(conn, tr, {customerKey}, walk, whole);
-        slips = &whole.slips;
-        shown.total = whole.results.value(customerKey).total;
-    }
-    const unsigned figures = (1u << cTopGitaN3) | (1u << cT28N1) | (1u << cTopNPallet);
-    for (const Slip& s : *slips)
-        if (s.dirty & figures)
-            shown.slips.insert(s.in[iKey].toInt(),
-                               ShownSlip{s.col[cTopGitaN3], s.col[cT28N1], s.col[cTopNPallet]});
-    return shown;
-}
-
-// A read of the marks in the connection's read-only transaction: a look
-// begins, commits and writes nothing. The index entries of marks walks
-// cleared are collected once enough piled up (collectClearedMarks).
-db::QueryResult readMarks(db::Connection& conn, const QString& sql, const db::Params& params) {
-    return conn.select(sql, params);
-}
-
-enum class ShownWalk { Written, Held, HeldAsBefore };
-
-// The walk of what is due for a screen: written where the customer and its
-// slips are free, at once (no wait); where another PC holds any of them,
-// computed from what is committed and kept for what is shown, its marks left
-// for whoever holds the customer next. Never a wait, a retry sign or a
-// refused save: only a lost connection goes on to the caller.
-ShownWalk walkForShowing(db::Connection& conn, int customerKey,
-                         const std::optional<DueStamp>& stamp = std::nullopt) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        db::TxOptions nowait;
-        nowait.wait = false;
-        std::unique_ptr<db::Transaction> tr;
-        try {
-            tr = conn.begin(nowait);
-            recomputeCustomerBalanceFrom(conn, *tr, customerKey, std::vector<BalanceStart>{});
-            tr->commit();
-            forgetShown(conn, customerKey);
-            return ShownWalk::Written;
-        } catch (const db::LostConnectionError&) {
-            throw;
-        } catch (const db::DbError& e) {
-            if (tr) db::detail::rollbackQuietly(*tr);
-            // A row erased under it is read again at once; anything else
-            // held or refused leaves the writing to the customer's next save.
-            if (dynamic_cast<const db::UpdateConflictError*>(&e)) break;
-            if (db::erasedUnderIt(e)) continue;
-            qWarning("a shown walk was not written: %s", qUtf8Printable(e.engineText()));
-            break;
-        }
-    }
-    // Computed once while nothing it is computed from changes.
-    if (stamp && keptAsOf(conn, customerKey, *stamp)) return ShownWalk::HeldAsBefore;
-    return keepShown(conn, customerKey, computeShown(conn, customerKey, stamp))
-               ? ShownWalk::Held
-               : ShownWalk::HeldAsBefore;
-}
-
 }  // namespace
-
-void reviewShown(db::Connection& conn, int customerKey) {
-    if (!balanceDue(conn, customerKey)) {
-        forgetShown(conn, customerKey);
-        return;
-    }
-    keepShown(conn, customerKey, computeShown(conn, customerKey));
-}
 
 std::optional<BalanceStart> slipPlace(db::Connection& conn, db::Transaction& tr, int slipKey) {
     const db::QueryResult r =
@@ -961,16 +875,92 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
     return recomputeCustomerBalanceFrom(conn, tr, customerKey, std::vector<BalanceStart>{start});
 }
 
-BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction& tr,
-                                           int customerKey,
-                                           const std::vector<BalanceStart>& places) {
+namespace {
+
+// Leaves the place where a walk cut to a piece stopped, for the customer's
+// next walk: it then starts no later than there.
+void leavePlace(db::Connection& conn, db::Transaction& tr, int customerKey,
+                const BalanceStart& place) {
+    conn.execute(kLeavePlace + QStringLiteral("(?, ?, ?)"),
+                 {customerKey, place.date, place.slipKey}, &tr);
+}
+
+// What a walk of what is due did, inside its transaction.
+struct DueWritten {
+    BalanceResult result;
+    bool piece = false;  // cut short: the rest stays due from its place
+    bool wrote = true;   // anything written (nothing: nothing was due)
+};
+
+// A whole walk of a customer whose balances no walk of this kind can go on
+// from, in pieces of at most limit slips from its first slip: the first
+// piece written with the kind of walk recorded (the next piece goes on from
+// it), the place after it left, the total left to the last piece. A
+// customer of no more slips, or whose cut would fall among slips without a
+// date, is walked whole at once.
+DueWritten wholeWalkPiece(db::Connection& conn, db::Transaction& tr, int customerKey,
+                          BalanceWalk walk, int limit) {
+    DueWritten out;
+    if (limit > 0) {
+        db::Params q{customerKey};
+        const QString sql =
+            QStringLiteral("SELECT FIRST %1 %2 FROM PANMAETOP WHERE GOGAEKCOUNT = ?")
+                .arg(limit + 1)
+                .arg(walkColumns(walk)) +
+            walkKinds(walk, q) + QStringLiteral(" ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
+        const std::vector<LeftPlace> left = placesLeft(conn, &tr, {customerKey});
+        std::vector<Slip> slips = readSlips(conn.select(sql, q, &tr), walk);
+        if (int(slips.size()) > limit && !isEmpty(slips[size_t(limit)].in[iDate])) {
+            const Slip& first = slips[size_t(limit)];
+            const BalanceStart next{first.in[iDate].toDateTime(), first.in[iKey].toInt()};
+            slips.resize(size_t(limit));
+            std::vector<Slip*> list;
+            for (Slip& s : slips) list.push_back(&s);
+            walkBalances(list, walk == BalanceWalk::Hosted);
+            out.result.slips = int(list.size());
+            out.result.slipsWritten = writeChanged(conn, tr, list, walk);
+            conn.execute(QStringLiteral("UPDATE GOGAEK SET GG_WALK_KIND = ? WHERE GOGAEKCOUNT = ?"),
+                         {walkKindMark(walk), customerKey}, &tr);
+            clearLeft(conn, tr, left);
+            leavePlace(conn, tr, customerKey, next);
+            afterWalkCommit(conn, tr, {customerKey}, true);
+            out.piece = true;
+            return out;
+        }
+    }
+    out.result = walkInTransaction(conn, tr, customerKey, walk);
+    return out;
+}
+
+// The walk of what is due of one customer and the places given, written in
+// tr; with a limit, cut to a piece of that many slips.
+DueWritten writeDueWalk(db::Connection& conn, db::Transaction& tr, int customerKey,
+                        const std::vector<BalanceStart>& places, int limit, bool announce) {
     const BalanceWalk walk = sessionBalanceWalk();
-    if (customerKey < 0) return recomputeCustomerBalance(conn, tr, customerKey);
-    DueWalk w = walkDue(conn, &tr, customerKey, places, walk, true);
-    if (w.whole) return recomputeCustomerBalance(conn, tr, customerKey);
+    DueWritten out;
+    if (customerKey < 0) {
+        out.result = walkInTransaction(conn, tr, customerKey, walk);
+        return out;
+    }
+    DueWalk w = walkDue(conn, &tr, customerKey, places, walk, true, limit);
+    if (w.whole) {
+        out = wholeWalkPiece(conn, tr, customerKey, walk, limit);
+        if (announce && !out.piece) announceAfterCommit(tr, Change::Customer, customerKey);
+        return out;
+    }
     BalanceResult& r = w.result;
     std::vector<Slip*> list = w.list();
     r.slipsWritten = writeChanged(conn, tr, list, walk);
+    if (w.next) {
+        // A piece: its slips written, the rest due from where it stopped.
+        clearLeft(conn, tr, w.left);
+        leavePlace(conn, tr, customerKey, *w.next);
+        afterWalkCommit(conn, tr, {customerKey}, true);
+        out.result = r;
+        out.piece = true;
+        return out;
+    }
+    out.result = r;
     if (r.slipsWritten == 0) {
         // No slip changed: the customer's row is written only when its total
         // differs (a slip taken back that moved nothing writes none).
@@ -979,11 +969,12 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
                         {customerKey}, &tr);
         if (!isEmpty(stored) && num(stored) == r.total) {
             // A quotation's or memo's mark is passed all the same: left, it
-            // would have every list walk this customer again.
+            // would keep the customer due.
             const bool cleared = clearUnreadKinds(conn, tr, {customerKey}, walk) > 0;
             clearLeft(conn, tr, w.left);
             afterWalkCommit(conn, tr, {customerKey}, cleared || !w.left.empty());
-            return r;
+            out.wrote = cleared || !w.left.empty();
+            return out;
         }
     }
     {
@@ -993,8 +984,16 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
     const bool cleared = clearUnreadKinds(conn, tr, {customerKey}, walk) > 0 || passedMarks(list);
     clearLeft(conn, tr, w.left);
     afterWalkCommit(conn, tr, {customerKey}, cleared || !w.left.empty());
-    announceAfterCommit(tr, Change::Customer, customerKey);
-    return r;
+    if (announce) announceAfterCommit(tr, Change::Customer, customerKey);
+    return out;
+}
+
+}  // namespace
+
+BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction& tr,
+                                           int customerKey,
+                                           const std::vector<BalanceStart>& places) {
+    return writeDueWalk(conn, tr, customerKey, places, 0, true).result;
 }
 
 BalanceResult settleCustomerBalance(db::Connection& conn, int customerKey) {
@@ -1002,7 +1001,6 @@ BalanceResult settleCustomerBalance(db::Connection& conn, int customerKey) {
     db::runInTransaction(conn, [&](db::Transaction& tr) {
         r = recomputeCustomerBalanceFrom(conn, tr, customerKey, std::vector<BalanceStart>{});
     });
-    forgetShown(conn, customerKey);
     announceCustomerChanges(customerKey, false);
     return r;
 }
@@ -1011,199 +1009,61 @@ bool balanceDue(db::Connection& conn, int customerKey) {
     if (customerKey < 0) return false;
     // Balances another kind of walk left are whole walks' of their own kind:
     // the customer's next save walks it whole, nothing here.
-    return !readMarks(conn,
-                      QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM "
-                                     "PANMAETOP D WHERE D.TOP_WALK_DUE = ?) OR EXISTS (SELECT 1 "
-                                     "FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT = ?)"),
-                      {customerKey, customerKey})
+    return !conn.select(QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE %1")
+                            .arg(dueSql(QStringLiteral("CAST(? AS INTEGER)"))),
+                        {customerKey, customerKey})
                 .rows.empty();
 }
 
-bool walkShownBalance(db::Connection& conn, int customerKey) {
-    if (!balanceDue(conn, customerKey)) {
-        forgetShown(conn, customerKey);
-        flushShown(conn);
-        return false;
-    }
-    const ShownWalk w = walkForShowing(conn, customerKey, dueStamp(conn, customerKey));
-    flushShown(conn);
-    if (w == ShownWalk::HeldAsBefore) return false;
-    announceCustomerChanges(customerKey, false);
-    return true;
-}
-
-namespace {
-// The marks of every key with something due: per key and side (0 the slips
-// due, 1 the places left) how many and the newest version. Each side a range
-// of its index (IS NOT NULL would read the whole table, a GROUP BY of the
-// table would walk the index from its NULLs on).
-const QString kDueMarks = QStringLiteral(
-    "SELECT K.GOGAEKCOUNT, K.S, COUNT(*), MAX(K.V) FROM (SELECT D.TOP_WALK_DUE AS GOGAEKCOUNT, 0 "
-    "AS S, D.RDB$RECORD_VERSION AS V FROM PANMAETOP D WHERE D.TOP_WALK_DUE >= 0 UNION ALL SELECT "
-    "L.GOGAEKCOUNT, 1, L.RDB$RECORD_VERSION FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT >= 0) K "
-    "GROUP BY K.GOGAEKCOUNT, K.S %1ORDER BY 1, 2");
-// The same, keys of customers since deleted left out.
-const QString kCustomersDueMarks = kDueMarks.arg(
-    QStringLiteral("HAVING EXISTS (SELECT 1 FROM GOGAEK G WHERE G.GOGAEKCOUNT = K.GOGAEKCOUNT) "));
-
-std::map<int, DueStamp> stampsOf(const db::QueryResult& r) {
-    std::map<int, DueStamp> out;
-    for (const db::Row& row : r.rows) out[row[0].toInt()] << row[1] << row[2] << row[3];
-    return out;
-}
-}  // namespace
-
-QString detail::customersDueSql() { return kCustomersDueMarks; }
-
-std::map<int, DueStamp> dueStamps(db::Connection& conn) {
-    // Keys of customers since deleted are left out, each looked at once
-    // while it stays due: every list reads the marks, and a look at the
-    // customer of each key due would cost more than they do. The marks are
-    // read with that look only when a key is new among them. A customer
-    // deleted while due stays due until a walk passes its marks, which the
-    // next one does.
-    std::map<int, DueStamp> out = stampsOf(readMarks(conn, kDueMarks.arg(QString()), {}));
-    const std::vector<int> known = withDueState(conn, [](DueState& d) { return d.customers; });
-    for (const auto& [key, stamp] : out)
-        if (!std::binary_search(known.begin(), known.end(), key)) {
-            out = stampsOf(readMarks(conn, kCustomersDueMarks, {}));
-            break;
-        }
-    std::vector<int> keys;
-    for (const auto& [key, stamp] : out) keys.push_back(key);
-    withDueState(conn, [&keys](DueState& d) {
-        d.customers.swap(keys);
-        return 0;
-    });
-    return out;
-}
-
-DueStamp dueStamp(db::Connection& conn, int customerKey) {
-    DueStamp out;
-    if (customerKey < 0) return out;
-    for (const db::Row& row :
-         readMarks(conn,
-                   QStringLiteral("SELECT K.S, COUNT(*), MAX(K.V) FROM (SELECT 0 AS S, "
-                                  "D.RDB$RECORD_VERSION AS V FROM PANMAETOP D WHERE "
-                                  "D.TOP_WALK_DUE = ? UNION ALL SELECT 1, L.RDB$RECORD_VERSION "
-                                  "FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT = ?) K GROUP BY K.S "
-                                  "ORDER BY 1"),
-                   {customerKey, customerKey})
-             .rows)
-        out << row[0] << row[1] << row[2];
+std::optional<int> nextCustomerDue(db::Connection& conn, int from) {
+    // Each side the first entry of its index from the key on: what is due
+    // further on is not read.
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT (SELECT FIRST 1 D.TOP_WALK_DUE FROM PANMAETOP D WHERE "
+                       "D.TOP_WALK_DUE >= ? ORDER BY D.TOP_WALK_DUE), (SELECT FIRST 1 "
+                       "L.GOGAEKCOUNT FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT >= ? ORDER BY "
+                       "L.GOGAEKCOUNT) FROM RDB$DATABASE"),
+        {from, from});
+    std::optional<int> out;
+    for (const QVariant& v : r.rows.at(0))
+        if (!v.isNull() && (!out || v.toInt() < *out)) out = v.toInt();
     return out;
 }
 
 std::vector<int> customersDue(db::Connection& conn) {
     std::vector<int> keys;
-    for (const auto& [key, stamp] : dueStamps(conn)) keys.push_back(key);
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT D.TOP_WALK_DUE FROM PANMAETOP D WHERE D.TOP_WALK_DUE "
+                                    ">= 0 UNION SELECT L.GOGAEKCOUNT FROM TOP_WALK_LEFT L WHERE "
+                                    "L.GOGAEKCOUNT >= 0 ORDER BY 1"))
+             .rows)
+        keys.push_back(r[0].toInt());
     return keys;
 }
 
-namespace {
-std::function<ProgressFn(int)>& shownWalksProgress() {
-    static std::function<ProgressFn(int)> open;
-    return open;
-}
-std::function<bool(db::Connection&)>& dueBacklogNotice() {
-    static std::function<bool(db::Connection&)> notice;
-    return notice;
-}
-// Tells the program's writer that customers are due on conn: whether it
-// writes them between the clerk's actions.
-bool tellWriter(db::Connection& conn) { return dueBacklogNotice() && dueBacklogNotice()(conn); }
-
-struct DuePass {
-    int walked = 0;     // customers written or shown
-    int written = 0;    // customers whose walk was written
-    int due = 0;        // customers due when the pass began
-    bool told = false;  // the program's writer took what is due
-};
-
-// One pass over the customers due: the walks of at most `attempts` of them
-// written, a transaction each, starting where the last pass stopped, so
-// that customers another PC holds never keep the others waiting; with
-// showRest (a list's pass), every other customer's walk shown as for a held
-// one, computed only where its marks changed since it was last computed,
-// and more due than `attempts` left whole to the program's writer where it
-// takes them: a list then writes none, so that a backlog costs every list
-// its reuse of the kept walks, not a step of writes each.
-DuePass duePass(db::Connection& conn, int attempts, bool showRest, bool announce,
-                const ProgressFn& callerProgress) {
-    DuePass pass;
-    const std::map<int, DueStamp> stamps = dueStamps(conn);
-    std::vector<int> keys;
-    keys.reserve(stamps.size());
-    for (const auto& [key, stamp] : stamps) keys.push_back(key);
-    forgetShownBut(conn, keys);
-    pass.due = int(keys.size());
-    if (keys.empty()) {
-        flushShown(conn);
-        return pass;
-    }
-    // The customers to write: `attempts` of them from the first key at or
-    // after where the last pass stopped, round the end.
-    const int writeFrom = withDueState(conn, [](DueState& d) { return d.writeFrom; });
-    const size_t first =
-        size_t(std::lower_bound(keys.begin(), keys.end(), writeFrom) - keys.begin()) % keys.size();
-    size_t toWrite = std::min(keys.size(), size_t(std::max(attempts, 0)));
-    if (showRest && toWrite < keys.size() && tellWriter(conn)) {
-        pass.told = true;
-        toWrite = 0;
-    }
-    std::vector<bool> writes(keys.size(), false);
-    for (size_t i = 0; i < toWrite; ++i) writes[(first + i) % keys.size()] = true;
-    const int next = toWrite < keys.size() ? keys[(first + toWrite) % keys.size()] : 0;
-    withDueState(conn, [next](DueState& d) { return d.writeFrom = next; });
-
-    ProgressFn progress = callerProgress;
-    if (!progress && showRest && shownWalksProgress()) {
-        int toCompute = 0;
-        for (size_t i = 0; i < keys.size(); ++i)
-            if (writes[i] || !keptAsOf(conn, keys[i], stamps.at(keys[i]))) ++toCompute;
-        if (toCompute >= kShownWalksProgressFrom) progress = shownWalksProgress()(int(keys.size()));
-    }
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const int key = keys[i];
-        const DueStamp& stamp = stamps.at(key);
-        ShownWalk w = ShownWalk::HeldAsBefore;
-        if (writes[i]) {
-            w = walkForShowing(conn, key, stamp);
-            if (w == ShownWalk::Written) ++pass.written;
-        } else if (!showRest) {
-            continue;
-        } else if (!keptAsOf(conn, key, stamp)) {
-            w = keepShown(conn, key, computeShown(conn, key, stamp)) ? ShownWalk::Held
-                                                                     : ShownWalk::HeldAsBefore;
+DueWrite writeDuePiece(db::Connection& conn, int customerKey, int maxSlips) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        db::TxOptions nowait;
+        nowait.wait = false;
+        std::unique_ptr<db::Transaction> tr;
+        try {
+            tr = conn.begin(nowait);
+            const DueWritten w = writeDueWalk(conn, *tr, customerKey, {}, maxSlips, false);
+            tr->commit();
+            return w.piece ? DueWrite::Piece : w.wrote ? DueWrite::Written : DueWrite::Nothing;
+        } catch (const db::LostConnectionError&) {
+            throw;
+        } catch (const db::DbError& e) {
+            if (tr) db::detail::rollbackQuietly(*tr);
+            // A row erased under it is read again at once; anything held
+            // (the customer, a slip, a table another PC reserved) is passed
+            // for now.
+            if (db::erasedUnderIt(e)) continue;
+            if (dynamic_cast<const db::UpdateConflictError*>(&e)) return DueWrite::Held;
+            throw;
         }
-        ++pass.walked;
-        if (announce && w != ShownWalk::HeldAsBefore) announceCustomerChanges(key, false);
-        if (progress) progress(pass.walked, int(keys.size()));
     }
-    flushShown(conn);
-    return pass;
-}
-}  // namespace
-
-void setShownWalksProgress(std::function<ProgressFn(int customers)> open) {
-    shownWalksProgress() = std::move(open);
-}
-
-void setDueBacklogNotice(std::function<bool(db::Connection&)> notice) {
-    dueBacklogNotice() = std::move(notice);
-}
-
-int walkShownBalances(db::Connection& conn, bool announce, const ProgressFn& callerProgress) {
-    const DuePass pass = duePass(conn, kShownWalkStep, true, announce, callerProgress);
-    // What this list did not write is written between the clerk's actions.
-    if (pass.due > pass.written && !pass.told) tellWriter(conn);
-    return pass.walked;
-}
-
-int writeDueWalks(db::Connection& conn, int atMost, int* written) {
-    const DuePass pass = duePass(conn, atMost, false, true, {});
-    if (written) *written = pass.written;
-    return pass.due - pass.written;
+    return DueWrite::Held;
 }
 
 BalanceResult repairCustomerBalance(db::Connection& conn, int customerKey) {

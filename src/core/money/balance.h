@@ -95,74 +95,52 @@ std::optional<BalanceStart> slipPlace(db::Connection& conn, db::Transaction& tr,
 
 // The walk of what is due alone (recomputeCustomerBalanceFrom without
 // places), in one transaction of its own that waits for the customer as a
-// save does; afterwards the customer's change is announced. A screen runs
-// walkShownBalance instead, which never waits.
+// save does; afterwards the customer's change is announced. Nothing that
+// shows runs it: a statement that shows a receivable computes it
+// (shownfigures.h).
 BalanceResult settleCustomerBalance(db::Connection& conn, int customerKey);
 
 // Whether the customer has slips due for a walk: a slip of the customer
 // written or changed since its last walk (TOP_WALK_DUE) or a place a slip
-// left (TOP_WALK_LEFT). Two index look-ups, no lock, in the connection's
-// read-only transaction: nothing begins, commits or is written. The entries
-// of the marks walks cleared are collected inside a later walk's own
-// transaction once kCollectAfter customers' piled up, so the look-up costs
-// what is due now, however much this program walked since it started.
+// left (TOP_WALK_LEFT). Two index look-ups (dueSql), no lock, in the
+// connection's read-only transaction: nothing begins, commits or is
+// written. The entries of the marks walks cleared are collected inside a
+// later walk's own transaction once kCollectAfter customers' piled up, so
+// the look-up costs what is due now, however much was walked before.
 bool balanceDue(db::Connection& conn, int customerKey);
 
-// What every place that shows a customer's running receivable runs first
-// (choosing the customer, a new slip's header, the collection dialog, a
-// ledger, a print): when something is due, so that a slip whose editor never
-// closed counts at once, the walk of what is due, which never waits: written
-// at once where the customer and its slips are free, and otherwise, another
-// PC holding any of them, computed from what is committed, written nowhere
-// (its marks stay for whoever holds the customer next) and shown in its
-// place by every read of this connection (shownwalks.h). Nothing is written
-// when nothing is due. No wait, no wait window, no refused save: only a lost
-// connection reaches the caller. True when what is shown changed (and was
-// announced).
-bool walkShownBalance(db::Connection& conn, int customerKey);
-
 // The customers with something due for a walk (balanceDue), in key order,
-// each once: read from the two marks' indexes, never from the history, so a
-// database with nothing due answers from two empty index ranges.
+// each once: every mark read, for a count or a test; the writer of what is
+// due takes them one at a time (nextCustomerDue).
 std::vector<int> customersDue(db::Connection& conn);
 
-// What every place that shows many customers' receivables at once (the
-// customer list and picker, the totals and ledgers of many customers, the
-// invoice batch) runs before it reads: the walks of at most kShownWalkStep
-// customers due written, none waiting, from where the last such pass
-// stopped; every other customer due shown as a held one, its walk computed
-// from what is committed only when its marks changed since it was last
-// computed (shownwalks.h), and its writing left to the writer of what is
-// due (setDueBacklogNotice), the next lists or its next save. With more due
-// than kShownWalkStep and the program's writer taking them, the list writes
-// none: it shows them all, and the writer writes them. With announce,
-// each customer whose figures changed is told; a dataset opening runs it
-// without, as it is about to read them anyway. Returns the number of
-// customers due, each written or shown.
-int walkShownBalances(db::Connection& conn, bool announce = true, const ProgressFn& progress = {});
-// Customers whose walks walkShownBalances tries to write at most, one
-// transaction each.
-inline constexpr int kShownWalkStep = 10;
-// The program's own step through what is due, between the clerk's actions:
-// the walks of at most atMost customers due written (none waiting, each
-// announced), from where the last pass stopped. Returns how many customers
-// are still due (those another PC holds stay due until free); written, when
-// given, gets how many were written.
-int writeDueWalks(db::Connection& conn, int atMost = kShownWalkStep, int* written = nullptr);
-// Told, with the connection, when a list finds more customers due than it
-// writes: true when the program then runs writeDueWalks between the clerk's
-// actions until nothing is due (DueWriter). Nothing is told without it.
-void setDueBacklogNotice(std::function<bool(db::Connection&)> notice);
+// The first key at or after from with something due for a walk (a slip
+// marked, a place left), each side read from the first entry of its index
+// on: the cost of finding the next customer due does not grow with what is
+// due. Nothing when nothing is due from there on. A key of no customer (one
+// deleted while due) is given all the same: its walk passes its marks.
+std::optional<int> nextCustomerDue(db::Connection& conn, int from);
+
+// What writeDuePiece did.
+enum class DueWrite {
+    Written,  // the walk of what was due written: nothing of it is due now
+    Piece,    // a piece written; the rest is due from the place it left
+    Held,     // another PC holds the customer or its slips: nothing written
+    Nothing,  // nothing was due (another PC wrote it since): nothing written
+};
+// The walk of what is due of one customer written in one transaction of its
+// own that never waits (the writer of what is due, duewriter.h): at most
+// maxSlips slips to a transaction, a longer walk written in pieces, each
+// leaving its place (TOP_WALK_LEFT) for the next; the customer's total with
+// the last. Nothing is announced: what is shown does not change when it is
+// written (shownfigures.h).
+DueWrite writeDuePiece(db::Connection& conn, int customerKey, int maxSlips);
+// Slips the writer walks in one transaction at most: a customer with
+// thousands due never holds another PC long.
+inline constexpr int kDuePieceSlips = 400;
 // Customers whose cleared marks pile up before a walk that commits anyway
 // collects their index entries (a walk of the daily road adds no commit).
 inline constexpr int kCollectAfter = 32;
-// From this many customers due on, walkShownBalances without a progress of
-// its caller's shows the program's progress window (setShownWalksProgress).
-inline constexpr int kShownWalksProgressFrom = 10;
-// How the program shows that progress: open gets the number of customers and
-// gives the progress to report to; the window closes when that is destroyed.
-// Nothing is shown without it (the engine alone, a test).
-void setShownWalksProgress(std::function<ProgressFn(int customers)> open);
 
 // Holds the customer's row until tr ends. A save that walks a customer's
 // balance takes it before it writes any slip: two PCs' saves on one customer

@@ -52,7 +52,5 @@ int updateRow(db::Connection& conn, db::Transaction& tr, const QString& table,
 // of the stamped posts), for set-based updates; col is a fixed column name.
 QString halfEvenSql(const QString& col);
 
-// The select of money::customersDue (its plan is checked).
-QString customersDueSql();
 
 }  // namespace vimbo::money::detail

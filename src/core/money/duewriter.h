@@ -1,41 +1,63 @@
 #pragma once
-// The program's own writer of what is due: a list that finds many customers
-// due shows them and leaves their writing here (walkShownBalances); this
-// writes them on the main thread between the clerk's actions, a step of
-// kShownWalkStep customers at a time, until nothing is due but what another
-// PC holds. A step never waits (writeDueWalks), so the clerk never waits on
-// it more than one step's walks.
+// The program's writer of what is due: the walks that bring customers'
+// stored receivables up to their slips (marked by the database's triggers,
+// whatever wrote the slips) are written here, on a thread of its own with an
+// attachment of its own, never on the thread that paints and takes keys.
+// What a screen shows does not wait for it: every statement that shows a
+// receivable computes it where it is due (shownfigures.h).
+//
+// Each step takes the next customer due from where the last stopped
+// (nextCustomerDue), holds it without waiting and passes it where another PC
+// holds it, so the writers of several PCs divide a backlog, each starting
+// at a key of its own; a customer with thousands of slips due is written in
+// pieces (writeDuePiece). Started once the sign-in is through, ended at the
+// program's end, paused while the whole database changes (DueWriterPause),
+// and ended quietly by a lost server, which the clerk's own connection
+// tells.
 #include <QObject>
-#include <QPointer>
-#include <QTimer>
+#include <atomic>
+#include <memory>
 
-namespace vimbo::db {
-class Connection;
-}
+#include "core/db/fbconnection.h"
 
 namespace vimbo::money {
 
 class DueWriter : public QObject {
     Q_OBJECT
   public:
-    explicit DueWriter(QObject* parent = nullptr);
-    // Steps through what is due on conn, each once the events waiting ran.
-    void wake(db::Connection& conn);
-    // One step now; true while more is to be written.
-    bool step();
-    bool active() const { return timer_.isActive(); }
+    // Starts the writer on its thread, attached with options; a writer
+    // already running is ended first.
+    static void start(const db::ConnectOptions& options);
+    // Ends it: the piece it writes is finished and its attachment closed
+    // before this returns.
+    static void stop();
+    // The running writer, null when none.
+    static DueWriter* running();
+
+  signals:
+    // Customers still due as last counted: shown in the status bar while
+    // above 0. Sent from the writer's thread.
+    void backlog(int customers);
+    // The writer ran out of what it can write now (a round wrote nothing).
+    void idle();
 
   private:
-    // How long a step waits while a dialog is open.
-    static constexpr int kWhileModalMs = 500;
-    QPointer<db::Connection> conn_;
-    QTimer timer_;
-    int idleSteps_ = 0;
+    friend class DueWriterPause;
+    class Worker;
+    explicit DueWriter(const db::ConnectOptions& options);
+    ~DueWriter() override;
+    std::unique_ptr<Worker> worker_;
 };
 
-// The program's writer, told by every list that left something due
-// (setDueBacklogNotice).
-void installDueWriter();
-DueWriter* dueWriter();
+// While one lives the writer writes nothing and holds no attachment: a reset,
+// an import, a change of the schema or a copy of the database file runs
+// alone. Nests.
+class DueWriterPause {
+  public:
+    DueWriterPause();
+    ~DueWriterPause();
+    DueWriterPause(const DueWriterPause&) = delete;
+    DueWriterPause& operator=(const DueWriterPause&) = delete;
+};
 
 }  // namespace vimbo::money

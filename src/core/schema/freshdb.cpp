@@ -64,8 +64,6 @@ void ensureSchema(db::Connection& conn) {
     const bool searchWasThere = conn.tableExists(QStringLiteral("GOGAEK_SEARCH"));
     for (const schema::Table& t : schema::allTables())
         if (!conn.tableExists(QString::fromLatin1(t.name))) conn.executeDdl(tableSql(t));
-    if (!conn.tableExists(QString::fromLatin1(schema::kShownTotalsTable)))
-        conn.executeDdl(QString::fromStdString(schema::shownTotalsTableSql()));
     for (const schema::Index& i : schema::indexes())
         if (!indexExists(conn, QString::fromLatin1(i.name)))
             conn.executeDdl(QString::fromStdString(schema::createIndexSql(i)));

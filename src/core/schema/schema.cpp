@@ -254,13 +254,6 @@ Trigger walkLeftTrigger() {
 
 }  // namespace
 
-std::string shownTotalsTableSql() {
-    return std::string("CREATE GLOBAL TEMPORARY TABLE ") + kShownTotalsTable +
-           " (\n  GOGAEKCOUNT INTEGER NOT NULL,\n  TOTALMISUPAY DOUBLE PRECISION,\n  CONSTRAINT "
-           "PK_" +
-           kShownTotalsTable + " PRIMARY KEY (GOGAEKCOUNT)\n) ON COMMIT PRESERVE ROWS";
-}
-
 const std::vector<Trigger>& triggers() {
     static const std::vector<Trigger> list = [] {
         const std::string insert = "INSERT INTO GOGAEK_SEARCH (" + searchColumnList("") +

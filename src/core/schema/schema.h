@@ -79,12 +79,6 @@ const std::vector<Trigger>& triggers();
 // columns it writes: PANMAETOP_WALK_DUE then empties the mark instead of
 // setting it, as it does for any other write of the balance columns.
 inline constexpr int kWalkedMark = -1;
-// The receivables shown in place of the stored ones for the customers whose
-// walk could not be written yet: one row per such customer, private to the
-// attachment and kept across its transactions (a global temporary table), so
-// that a list filters and orders by what it shows.
-inline constexpr const char* kShownTotalsTable = "GG_SHOWN_MISU";
-std::string shownTotalsTableSql();
 // Brings GOGAEK_SEARCH to what GOGAEK holds (two statements: the delete of
 // rows without their customer, the merge that writes only rows that differ).
 std::vector<std::string> refillCustomerSearchSql();

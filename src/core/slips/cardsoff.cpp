@@ -5,6 +5,7 @@
 
 #include "core/db/fbconnection.h"
 #include "core/slips/invoicemarks.h"
+#include "core/slips/period.h"
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
 
@@ -33,7 +34,7 @@ QString periodCardsSql(const QString& alias, const QString& from, const QString&
 }
 
 QString cardPeriodDaysSql(const QString& alias, const QString& from, const QString& to) {
-    return QStringLiteral("(%1.PANMAEDATE >= %2 AND %1.PANMAEDATE <= %3)").arg(alias, from, to);
+    return periodDaysSql(alias + QStringLiteral(".PANMAEDATE"), from, to);
 }
 
 QString cardCustomerSql(const QString& alias) { return alias + QStringLiteral(".GOGAEKCOUNT"); }

@@ -41,12 +41,12 @@ namespace vimbo::slips {
 // The customer's card payments of the period, the one statement of them: a
 // slip of any kind that is the customer's own (GOGAEKCOUNT: a branch's slips
 // are the branch's, not its head office's, and a slip under another head
-// office is still its customer's), dated from to to (both included), whose
-// card payment (NCACHE) is not 0. An SQL condition on the slip under alias;
-// from, to and customer are SQL expressions (columns of another row, or "?"
-// bound in that order). Without customer: every customer's, each counted
-// under cardCustomerSql. ownRow: an expression naming a row that is not
-// among them (an invoice standing in its own period).
+// office is still its customer's), dated on a day from from to to at any time
+// of day (period.h), whose card payment (NCACHE) is not 0. An SQL condition
+// on the slip under alias; from, to and customer are SQL expressions (columns
+// of another row, or "?" bound in that order). Without customer: every
+// customer's, each counted under cardCustomerSql. ownRow: an expression
+// naming a row that is not among them (an invoice standing in its own period).
 QString periodCardsSql(const QString& alias, const QString& from, const QString& to,
                        const QString& customer = {}, const QString& ownRow = {});
 // Its parts: the slip under alias dated within the period, whose card

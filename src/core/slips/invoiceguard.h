@@ -163,7 +163,7 @@ inline constexpr char kFreedLinesTrigger[] = "PANMAETOP_FREED_LINES";
 // (db::kOldProgramException) tells that PC to update. It follows the own
 // step's version (core/upgrade/steps.h checks that they agree), and that step
 // rebuilds the triggers with it.
-inline constexpr int kInvoicePathRelease = 21;
+inline constexpr int kInvoicePathRelease = 22;
 // A claim's serial: a serial drawn "SENDING" (TOP_SG_SERIAL) is written only
 // by a claim that marked its transaction (markInvoiceClaim); an older
 // program's claim, which marks nothing, is refused there, before it marks any

@@ -706,9 +706,50 @@ QString coveringInvoiceKeysSql() {
         "SELECT DISTINCT S.SAEGUM_PRINT_INT FROM PANMAETOP S WHERE S.SAEGUM_PRINT_INT > 0");
 }
 
+namespace {
+
+// Card payments as the administrator finds them, one line each: the day
+// (with the time when it is not midnight), the card amount, what became of
+// it, the customer and the slip (at most ten, then how many more). A slip
+// gone is named by what was recorded of it, under the buyer.
+QString cardPaymentLines(db::Connection& conn, db::Transaction& tr,
+                         const std::vector<ApartSlip>& cards, int buyerKey) {
+    constexpr size_t kShown = 10;
+    const QVariant buyer = conn.scalar(
+        QStringLiteral("SELECT GOGAEKNAME FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {buyerKey}, &tr);
+    QStringList lines;
+    for (size_t i = 0; i < cards.size() && i < kShown; ++i) {
+        const ApartSlip& a = cards[i];
+        const db::QueryResult r = conn.select(
+            QStringLiteral("SELECT T.PANMAEDATE, COALESCE(G.GOGAEKNAME, T.TOP_GOGAEKNAME), "
+                           "T.JUNPU_GUBUN_S FROM PANMAETOP T LEFT JOIN GOGAEK G ON "
+                           "G.GOGAEKCOUNT = T.GOGAEKCOUNT WHERE T.PANMAE_TOP_COUNT = ?"),
+            {a.key}, &tr);
+        QString day = a.date.isValid() ? a.date.toString(Qt::ISODate) : QStringLiteral("-");
+        QString customer = textOf(buyer).trimmed(), kind;
+        if (!r.rows.empty()) {
+            const QDateTime at = r.rows[0][0].toDateTime();
+            if (at.isValid())
+                day = at.time() == QTime(0, 0) ? at.date().toString(Qt::ISODate)
+                                               : at.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            customer = textOf(r.rows[0][1]).trimmed();
+            kind = textOf(r.rows[0][2]).simplified();
+        }
+        lines << QStringLiteral("    %1  카드결제 %2원  %3  (%4, %5전표번호 %6)")
+                     .arg(day, fmt::formatFloat(a.total, QStringLiteral("#,##0")), a.why,
+                          customer.isEmpty() ? QStringLiteral("-") : customer,
+                          kind.isEmpty() ? QString() : kind + QLatin1Char(' '))
+                     .arg(a.key);
+    }
+    if (cards.size() > kShown) lines << QStringLiteral("    외 %1건").arg(cards.size() - kShown);
+    return lines.join(QStringLiteral("\r"));
+}
+
+}  // namespace
+
 // One that has them recorded already is left as it is, and *unexplained
 // says so when the card payments of its period now no longer give its
-// figures (one came in after it was issued).
+// figures (one came in after it was issued), naming them.
 bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoiceKey,
                           QString* unexplained) {
     const bool recorded = cardsTakenOff(conn, &tr, invoiceKey).has_value();
@@ -767,6 +808,27 @@ bool recordCardsItTookOff(db::Connection& conn, db::Transaction& tr, int invoice
                            won(sums.slipsTotal), won(sums.cards))
                 : QStringLiteral("계산서 합계 %1, 지금 전표로는 %2 (기간에 카드결제 없음)")
                       .arg(won(sums.invoiceTotal), won(sums.slipsTotal));
+        // What the administrator must find: the card payments that changed,
+        // went or came since it was issued when it recorded them; else every
+        // card payment of its period.
+        const auto [from, to] = periodOf(invoice);
+        std::vector<ApartSlip> cards;
+        if (const std::optional<CardsTakenOff> taken = cardsTakenOff(conn, &tr, invoiceKey))
+            cards = cardsApart(conn, &tr, *taken, invoiceKey);
+        if (!cards.empty()) {
+            *unexplained += QStringLiteral("\r  계산서를 발행한 뒤 달라진 카드결제:\r") +
+                            cardPaymentLines(conn, tr, cards, invoice.buyerKey);
+        } else {
+            for (const CardSlip& c :
+                 periodCardSlips(conn, &tr, invoice.buyerKey, from, to, false, invoiceKey))
+                cards.push_back(
+                    {c.key, c.date, c.cards, QStringLiteral("기간의 카드결제"), true, true});
+            if (!cards.empty())
+                *unexplained +=
+                    QStringLiteral(
+                        "\r  기간의 카드결제(어느 것이 달라졌는지는 기록이 없습니다):\r") +
+                    cardPaymentLines(conn, tr, cards, invoice.buyerKey);
+        }
     }
     if (recorded || !sums.same || !sums.viaCards) return false;
     const auto [from, to] = periodOf(invoice);

@@ -1,7 +1,10 @@
 #include "core/ui/captions.h"
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
@@ -27,6 +30,31 @@ class CaptionEditFilter : public QObject {
 };
 
 }  // namespace
+
+QString captionText(const QWidget* widget) {
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        text = label->text();
+    else if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+        text = group->title();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        text = button->text();
+    text = text.trimmed();
+    while (text.startsWith(QLatin1Char('*'))) text = text.mid(1).trimmed();
+    return text;
+}
+
+std::unique_ptr<WindowCaptions> windowCaptions(QWidget* window,
+                                               const std::vector<CaptionedColumn>& columns) {
+    std::vector<WindowCaptions::Item> items;
+    for (const CaptionedColumn& c : columns) {
+        QWidget* w = window ? window->findChild<QWidget*>(QString::fromLatin1(c.widget)) : nullptr;
+        if (!w) continue;
+        items.push_back({QString::fromLatin1(c.table), QString::fromLatin1(c.column),
+                         [w = QPointer<QWidget>(w)] { return w ? captionText(w) : QString(); }});
+    }
+    return std::make_unique<WindowCaptions>(std::move(items));
+}
 
 QString userCaptionFile() { return ProgramFolder::path() + QStringLiteral("VOSK_User.INI"); }
 

@@ -6,6 +6,7 @@
 
 #include "core/builtinsettings.h"
 #include "core/changes.h"
+#include "core/db/dberror.h"
 #include "core/messages.h"
 #include "core/schema/monthsums.h"
 #include "core/schema/schema.h"
@@ -318,84 +319,159 @@ enum class LeftForOlder {
     AlreadyNewer,  // an earlier sign-in of this release finished its update: refused before
 };
 
+struct Left {
+    LeftForOlder marks = LeftForOlder::Unknown;
+    // A statement of the own step committed, in this run or an earlier one
+    // (kOwnStepBegun): the database is no longer as before the update.
+    bool partly = false;
+};
+
 // What the failure left, read without writing (a database nothing can be
-// written to is read as well): the mark older programs read, and whether
-// an update of ours is under way.
-LeftForOlder readWhatIsLeft(db::Connection& conn) {
+// written to is read as well): the mark older programs read, whether an
+// update of ours is under way, and whether it changed anything yet.
+Left readWhatIsLeft(db::Connection& conn) {
     try {
         const Progress none;
         Runner r(conn, none, nullptr);
+        Left left;
+        left.partly = r.markRow(marks::kOwnStepBegun).has_value();
         const bool underWay = r.markRow(marks::kOwnStepFrom).has_value();
         const int mark = r.mark(marks::kOwnStep);
         if (mark < kOwnStepVersion)
-            return underWay ? LeftForOlder::PutBack : LeftForOlder::NotRaised;
-        if (!underWay) return LeftForOlder::AlreadyNewer;
-        return r.markRow(marks::kOwnStepPast) ? LeftForOlder::StillRefused
-                                              : LeftForOlder::StillRaised;
+            left.marks = underWay ? LeftForOlder::PutBack : LeftForOlder::NotRaised;
+        else if (!underWay)
+            left.marks = LeftForOlder::AlreadyNewer;
+        else
+            left.marks = r.markRow(marks::kOwnStepPast) ? LeftForOlder::StillRefused
+                                                        : LeftForOlder::StillRaised;
+        return left;
     } catch (const std::exception&) {
-        return LeftForOlder::Unknown;
+        return {};
     }
 }
 
-// The end of a failed update's box: whether the programs of earlier
-// releases can still use the database, what the clerk can do, and what the
-// next run does. Only a step that changed what they cannot use leaves work
-// to go on with.
-QString failureEnding(LeftForOlder left) {
-    const QString retry = QStringLiteral(
-        "자료 파일에 쓸 수 있는지(읽기 전용 여부, 디스크 여유 공간, 폴더 권한)와 서버 연결을 "
-        "확인하신 뒤 프로그램을 다시 실행하십시오. ");
-    const QString repeat =
-        QStringLiteral("같은 오류가 되풀이되면 이 내용을 알려주시고 ") + supportLine();
-    const QString ends = QStringLiteral("\r\r업데이트를 마치지 못했습니다. ");
-    switch (left) {
+// What stopped the update, in the clerk's words, and what to do about it.
+struct Cause {
+    QString what, todo;
+    bool cannotWrite = false;  // nothing can be written to the database now
+};
+
+bool readOnlyDatabase(db::Connection& conn) {
+    try {
+        return conn.scalar(QStringLiteral("SELECT MON$READ_ONLY FROM MON$DATABASE")).toInt() == 1;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+Cause causeOf(db::Connection& conn, const StepFailed& f) {
+    const QString again = QStringLiteral(" 다시 실행하면 업데이트를 이어서 합니다.");
+    if (f.engineMessage == db::kServerStoppedMessage)
+        return {QStringLiteral("자료서버와의 연결이 끊어졌습니다."),
+                QStringLiteral("서버와 네트워크 연결을 확인하신 뒤 프로그램을 다시 실행하십시오.") +
+                    again};
+    if (f.engineMessage == db::kFileNotWritableMessage) {
+        if (readOnlyDatabase(conn))
+            return {QStringLiteral("자료 파일(Data)이 읽기 전용으로 되어 있어 자료에 쓸 수 "
+                                   "없습니다."),
+                    QStringLiteral("자료 파일의 읽기 전용을 풀고(자료서버의 관리자가 할 수 "
+                                   "있습니다) 프로그램을 다시 실행하십시오.") +
+                        again,
+                    true};
+        return {QStringLiteral("자료 파일(Data)에 쓰지 못했습니다. 자료 파일이 있는 디스크의 "
+                               "여유 공간이 부족하거나, 자료서버가 그 파일에 쓸 수 없습니다."),
+                QStringLiteral("디스크의 여유 공간을 확보하고 자료 파일과 폴더에 쓸 수 있는지 "
+                               "확인하신 뒤 프로그램을 다시 실행하십시오.") +
+                    again,
+                true};
+    }
+    return {f.engineMessage.isEmpty() ? QStringLiteral("업데이트의 한 작업이 실패했습니다.")
+                                      : f.engineMessage,
+            QStringLiteral("자료 파일에 쓸 수 있는지(읽기 전용 여부, 디스크 여유 공간, 폴더 "
+                           "권한)와 서버 연결을 확인하신 뒤 프로그램을 다시 실행하십시오.") +
+                again + QStringLiteral(" 같은 오류가 되풀이되면 이 내용을 알려주시고 ") +
+                supportLine()};
+}
+
+// What the data is now and what the programs of earlier releases can do
+// with it: the earlier release is promised only while no statement of the
+// update's own step committed and the database can be written.
+QString dataNow(const Left& left, const Cause& cause) {
+    const QString before = QStringLiteral("이전 버전의 프로그램");
+    switch (left.marks) {
         case LeftForOlder::NotRaised:
         case LeftForOlder::PutBack:
-            return ends +
-                   QStringLiteral(
-                       "자료는 업데이트 전처럼 이전 버전의 프로그램으로 계속 사용할 수 "
-                       "있습니다.\r프로그램을 종료합니다. ") +
-                   retry + QStringLiteral("다시 실행하면 업데이트를 다시 시도합니다. ") + repeat;
+            if (left.partly)
+                return QStringLiteral(
+                           "업데이트의 일부(자료구조와 자료 규칙의 일부)는 이미 자료에 "
+                           "반영되었습니다. %1으로도 로그인은 되지만 자료는 업데이트 전과 같지 "
+                           "않아, 이미 반영된 이 버전의 규칙으로 일부 작업(세금계산서 발행과 "
+                           "정리 등)이 거절될 수 있습니다. 이 프로그램으로 업데이트를 마치시기 "
+                           "바랍니다. 다시 실행하면 남은 작업을 이어서 하고, 관리자에게 알릴 "
+                           "내용은 그때의 전표로 다시 점검합니다.")
+                    .arg(before);
+            if (cause.cannotWrite)
+                return QStringLiteral(
+                           "자료는 업데이트 전 그대로입니다(바뀐 것이 없습니다). 다만 자료 파일에 "
+                           "쓸 수 있게 될 때까지는 %1으로도 자료를 저장할 수 없습니다.")
+                    .arg(before);
+            return QStringLiteral(
+                       "자료는 업데이트 전처럼 %1으로 계속 사용할 수 있습니다(바뀐 것이 "
+                       "없습니다).")
+                .arg(before);
         case LeftForOlder::StillRaised:
-            return ends +
-                   QStringLiteral(
-                       "이전 버전의 프로그램이 로그인하지 않도록 한 표시를 되돌리지 못해, 이 "
-                       "프로그램으로 업데이트를 마칠 때까지는 이전 버전의 프로그램으로도 이 "
-                       "자료를 사용할 수 없습니다.\r프로그램을 종료합니다. ") +
-                   retry + QStringLiteral("다시 실행하면 업데이트를 다시 시도합니다. ") + repeat;
+            return QStringLiteral(
+                       "%1이 로그인하지 않도록 한 표시를 되돌리지 못해, 이 프로그램으로 업데이트를 "
+                       "마칠 때까지는 %1으로도 이 자료를 사용할 수 없습니다.")
+                .arg(before);
         case LeftForOlder::StillRefused:
-            return ends +
-                   QStringLiteral(
-                       "자료의 일부가 이미 새 버전에 맞게 바뀌어 이전 버전의 프로그램으로는 이 "
-                       "자료를 사용할 수 없습니다.\r프로그램을 종료합니다. ") +
-                   retry +
-                   QStringLiteral(
-                       "다시 실행하면 남은 작업을 이어서 진행합니다. 같은 오류가 "
-                       "되풀이되면 업데이트 전에 백업해 둔 자료로 되돌리거나 ") +
+            return QStringLiteral(
+                       "자료의 일부가 이미 새 버전에 맞게 바뀌어 %1으로는 이 자료를 사용할 수 "
+                       "없습니다. 다시 실행하면 남은 작업을 이어서 진행합니다. 같은 오류가 "
+                       "되풀이되면 업데이트 전에 백업해 둔 자료로 되돌리거나 ")
+                       .arg(before) +
                    supportLine();
         case LeftForOlder::AlreadyNewer:
-            return ends +
-                   QStringLiteral(
-                       "이 자료는 이미 이 버전의 프로그램에 맞게 바뀌어 있어 이전 버전의 "
-                       "프로그램으로는 사용할 수 없습니다.\r프로그램을 종료합니다. ") +
-                   retry + QStringLiteral("다시 실행하면 실패한 작업을 다시 시도합니다. ") + repeat;
+            return QStringLiteral(
+                       "이 자료는 이미 이 버전의 프로그램에 맞게 바뀌어 있어 %1으로는 사용할 수 "
+                       "없습니다. 다시 실행하면 실패한 작업을 다시 시도합니다.")
+                .arg(before);
         case LeftForOlder::Unknown:
             break;
     }
-    return ends +
-           QStringLiteral(
-               "자료에 연결할 수 없어 이전 버전의 프로그램으로 사용할 수 있는지 "
-               "확인하지 못했습니다.\r프로그램을 종료합니다. 서버와 네트워크 연결을 "
-               "확인하신 뒤 다시 실행하면 업데이트를 다시 시도합니다. ") +
-           repeat;
+    return QStringLiteral(
+               "자료에 연결할 수 없어 %1으로 사용할 수 있는지 확인하지 못했습니다. 서버와 "
+               "네트워크 연결을 확인하신 뒤 다시 실행하면 업데이트를 다시 시도합니다.")
+        .arg(before);
+}
+
+// The failed update's box: the cause and what to do first, then what the
+// data is now, then the statement by its object and first line with the
+// step in words (doing), or the step alone.
+QString failureText(db::Connection& conn, const StepFailed& f, const Left& left,
+                    const QString& doing) {
+    const Cause cause = causeOf(conn, f);
+    QString failed = doing.isEmpty() ? QStringLiteral("자료구조 변경") : doing;
+    if (!f.statement.isEmpty())
+        failed = statementName(f.statement) +
+                 (doing.isEmpty() ? QString() : QStringLiteral("\r(%1 중)").arg(doing));
+    return QStringLiteral(
+               "[자료구조 변경 오류] 프로그램 업데이트를 마치지 못했습니다. 프로그램을 "
+               "종료합니다.\r\r원인: %1\r할 일: %2\r\r%3\r\r실패한 작업: %4")
+        .arg(QString(cause.what).replace(QLatin1Char('\n'), QLatin1Char('\r')), cause.todo,
+             dataNow(left, cause), failed);
 }
 
 // doing: the step in words, for a failure that names no statement.
 UpgradeResult failed(db::Connection& conn, const StepFailed& f, SignInUpgradeReport* report,
-                     LeftForOlder left, const QString& doing) {
+                     Left left, const QString& doing) {
     if (report) report->failedStatement = f.statement.isEmpty() ? doing : f.statement;
-    if (left == LeftForOlder::Unknown) left = readWhatIsLeft(conn);
-    Runner::report(f, failureEnding(left), doing);
+    if (left.marks == LeftForOlder::Unknown) {
+        const bool partly = left.partly;
+        left = readWhatIsLeft(conn);
+        left.partly = left.partly || partly;
+    }
+    ui::showMessage(failureText(conn, f, left, doing), ui::Icon::Error);
     reopenSharedDatasets(conn);
     return UpgradeResult::EndProgram;
 }
@@ -404,26 +480,42 @@ UpgradeResult failed(db::Connection& conn, const StepFailed& f, SignInUpgradeRep
 // programs refuse go back to what they were before the update began, unless
 // a step already changed what those programs cannot use; a step that fails
 // the same way at every sign-in then leaves the earlier release working. A
-// broken link leaves them for the next run.
-LeftForOlder putBackAfterFailure(Runner& r) {
+// mark of the own step's changes this run wrote before a change that then
+// committed nothing goes as well. A broken link leaves them for the next run.
+Left putBackAfterFailure(Runner& r) {
+    Left left;
+    left.partly = r.changed();
     try {
+        std::vector<Data> back;
+        if (r.begunHere() && !r.changed()) back.push_back(Runner::dropMark(marks::kOwnStepBegun));
+        left.partly = left.partly || (!r.begunHere() && r.markRow(marks::kOwnStepBegun));
         const std::optional<int> from = r.markRow(marks::kOwnStepFrom);
-        if (!from) return LeftForOlder::Unknown;
-        if (r.markRow(marks::kOwnStepPast)) return LeftForOlder::StillRefused;
-        const Data back =
-            *from > 0 ? Runner::setMark(marks::kOwnStep, *from) : Runner::dropMark(marks::kOwnStep);
+        if (!from) {
+            if (!back.empty()) r.data({}, back);
+            return left;
+        }
+        if (r.markRow(marks::kOwnStepPast)) {
+            left.marks = LeftForOlder::StillRefused;
+            return left;
+        }
+        back.push_back(*from > 0 ? Runner::setMark(marks::kOwnStep, *from)
+                                 : Runner::dropMark(marks::kOwnStep));
         try {
-            r.data({}, {back, Runner::dropMark(marks::kOwnStepFrom)});
-            return LeftForOlder::PutBack;
+            std::vector<Data> all = back;
+            all.push_back(Runner::dropMark(marks::kOwnStepFrom));
+            r.data({}, all);
+            left.marks = LeftForOlder::PutBack;
+            return left;
         } catch (const StepFailed&) {
             // The from mark itself cannot go (the failing write may be its
             // own removal): the mark older programs read goes back alone, and
             // the from mark stays to tell the next run where it came from.
         }
-        r.data({}, {back});
-        return LeftForOlder::PutBack;
+        r.data({}, back);
+        left.marks = LeftForOlder::PutBack;
+        return left;
     } catch (const std::exception&) {
-        return LeftForOlder::Unknown;
+        return left;
     }
 }
 
@@ -490,12 +582,18 @@ bool schemaChangesDue(db::Connection& conn) {
 QString newerDatabaseRefusal(db::Connection& conn) {
     const Progress none;
     Runner r(conn, none, nullptr);
-    if (r.mark(marks::kOwnStep) <= kOwnStepVersion) return {};
+    const int data = r.mark(marks::kOwnStep);
+    if (data <= kOwnStepVersion) return {};
+    // Releases may carry the same version text: the data's version tells
+    // which program is newer.
     return QStringLiteral(
-        "[ 프로그램 업데이트 필요 ] 이 자료(Data)는 이 컴퓨터의 프로그램보다 새 버전의 프로그램이 "
-        "사용하고 있습니다.\r이 컴퓨터의 프로그램으로는 자료를 올바르게 다룰 수 없으므로 "
-        "로그인하지 않았습니다(자료는 바뀐 것이 없습니다).\r\r이 컴퓨터의 프로그램을 최신 버전으로 "
-        "업데이트한 뒤 다시 로그인하시기 바랍니다.");
+               "[ 프로그램 업데이트 필요 ] 이 자료(Data)는 이 컴퓨터의 프로그램보다 새 버전의 "
+               "프로그램이 사용하고 있습니다.\r(자료 버전 %1, 이 컴퓨터의 프로그램이 다루는 자료 "
+               "버전 %2)\r이 컴퓨터의 프로그램으로는 자료를 올바르게 다룰 수 없으므로 "
+               "로그인하지 않았습니다(자료는 바뀐 것이 없습니다).\r\r이 컴퓨터의 프로그램을 자료 "
+               "버전 %1 이상을 다루는 프로그램으로 업데이트한 뒤 다시 로그인하시기 바랍니다.")
+        .arg(data)
+        .arg(kOwnStepVersion);
 }
 
 QStringList otherAttachments(db::Connection& conn) {
@@ -584,11 +682,11 @@ UpgradeResult runSignInRepairStepA(db::Connection& conn, const Progress& progres
         }
         return UpgradeResult::Continue;
     } catch (const StepFailed& f) {
-        return failed(conn, f, nullptr, LeftForOlder::Unknown, doing);
+        return failed(conn, f, nullptr, {}, doing);
     } catch (const db::DbError& e) {
-        return failed(conn, {QString(), e.message()}, nullptr, LeftForOlder::Unknown, doing);
+        return failed(conn, {QString(), e.message()}, nullptr, {}, doing);
     } catch (const std::exception& e) {
-        return failed(conn, {QString(), ui::userText(e)}, nullptr, LeftForOlder::Unknown, doing);
+        return failed(conn, {QString(), ui::userText(e)}, nullptr, {}, doing);
     }
 }
 
@@ -692,7 +790,7 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
                                SignInUpgradeReport* report) {
     bool endRequested = false;
     QStringList notices;
-    LeftForOlder left = LeftForOlder::Unknown;
+    Left left;
     // What the update is doing, for a failure that names no statement.
     QString doing = kTakingTheLock;
     QStringList* log = report ? &report->stepsRun : nullptr;

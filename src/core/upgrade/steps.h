@@ -127,10 +127,27 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     in place of the stored one, per attachment (the global temporary table
 //     GG_SHOWN_MISU), which the lists join. The release before, whose mark
 //     says 20, is refused at its sign-in from then on.
+// 22: a period is its days as one statement (core/slips/period.h): a card
+//     payment of any time of the period's last day is in it for the guard's
+//     triggers (PANMAETOP_INVOICE_GUARD rebuilt), the card-excluded sums,
+//     the consolidation and the submission. Every standing card-excluded
+//     invoice whose slips no longer give its figures so, on a database of
+//     any earlier version, named once for the administrator with the card
+//     payments that make it differ (kInvoiceRepairs reaching
+//     kCardsDayNamed); the mending's notes are made by every run and kept
+//     by the run that finishes the step, beside its marks, so that they name
+//     what the slips give then. A statement of the step that committed is
+//     marked (kOwnStepBegun) until the step is done, so that a failed run's
+//     box promises the earlier release only while nothing of the step
+//     committed. The guard's triggers rebuilt for this release's invoice
+//     paths. The per-attachment table of shown receivables (GG_SHOWN_MISU)
+//     dropped: each statement that shows a receivable computes it where the
+//     stored one lags (core/money/shownfigures.h). The releases before, whose
+//     marks say 20 or 21, are refused at their sign-in from then on.
 // What a fresh database has is tied to this number by a recorded fingerprint
 // (tests/core/test_schema_fingerprint.cpp): a change of the schema without a
 // raised number fails the tests.
-constexpr int kOwnStepVersion = 21;
+constexpr int kOwnStepVersion = 22;
 // An invoice path of a program older than the database must not pass.
 static_assert(slips::kInvoicePathRelease == kOwnStepVersion,
               "the invoice path's mark follows the own step's version");

@@ -85,8 +85,9 @@ std::vector<ColumnShape> tableColumns(db::Connection& conn, const QString& table
 std::optional<ColumnShape> columnShape(db::Connection& conn, const QString& table,
                                        const QString& column) {
     // One column's row: a step's check of each column it alters reads no more.
-    static const QString sql = QString(kColumnsSql).replace(
-        QStringLiteral(" ORDER BY"), QStringLiteral(" AND RF.RDB$FIELD_NAME = ? ORDER BY"));
+    static const QString sql = QString(kColumnsSql)
+                                   .replace(QStringLiteral(" ORDER BY"),
+                                            QStringLiteral(" AND RF.RDB$FIELD_NAME = ? ORDER BY"));
     const db::QueryResult r = conn.select(sql, {table.toUpper(), column.toUpper()});
     if (r.rows.empty()) return std::nullopt;
     return shapeOf(r.rows[0]);
@@ -268,8 +269,9 @@ bool Runner::clauseInPlace(const QString& table, const QString& clause, bool aft
 }
 
 bool Runner::inPlace(const QString& sql, bool afterFailure) {
-    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+(\\w+)"),
-                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createTable(
+        QStringLiteral("^\\s*CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression createIndex(QStringLiteral("^\\s*CREATE\\s+INDEX\\s+(\\w+)"),
                                                 QRegularExpression::CaseInsensitiveOption);
     QRegularExpressionMatch m = createTable.match(sql);
@@ -286,8 +288,10 @@ void Runner::runSplit(const QString& table, const QStringList& clauses) {
     for (const QString& clause : clauses) {
         if (clauseInPlace(table, clause, false)) continue;
         const QString sql = QStringLiteral("ALTER TABLE %1 %2").arg(table, clause);
+        aboutToChange();
         try {
             conn_.executeDdl(sql);
+            committedChange();
         } catch (const db::LostConnectionError& e) {
             throw StepFailed{sql, e.message()};
         } catch (const db::DbError& e) {
@@ -319,8 +323,10 @@ QString Runner::stillToRun(const QString& sql) {
 void Runner::runOne(const QString& statement) {
     const QRegularExpressionMatch m = alterTablePattern().match(statement);
     const QStringList clauses = m.hasMatch() ? clausesOf(m.captured(2)) : QStringList();
+    aboutToChange();
     try {
         conn_.executeDdl(statement);
+        committedChange();
     } catch (const db::LostConnectionError& e) {
         throw StepFailed{statement, e.message()};
     } catch (const db::DbError& e) {
@@ -376,6 +382,8 @@ void Runner::data(const std::vector<Data>& statements, const std::vector<Data>& 
         queue_.insert(queue_.end(), markers.begin(), markers.end());
         return;
     }
+    // Marks alone change nothing a program reads.
+    if (!statements.empty()) aboutToChange();
     std::unique_ptr<db::Transaction> tr;
     try {
         tr = conn_.begin(reserve.isEmpty() ? db::TxOptions{} : db::reserving(reserve));
@@ -406,6 +414,33 @@ void Runner::data(const std::vector<Data>& statements, const std::vector<Data>& 
     } catch (const db::DbError& e) {
         throw StepFailed{QStringLiteral("COMMIT"), e.message()};
     }
+    if (!statements.empty()) committedChange();
+}
+
+void Runner::aboutToChange() {
+    // A copy that fails goes whole: nothing of the step is left to tell of.
+    if (!counting_ || begun_ || batching_) return;
+    // Written before the change, in a transaction of its own: whatever
+    // commits after it, a later run knows. A change that then fails having
+    // committed nothing takes it back (putBackAfterFailure).
+    if (!markRow(marks::kOwnStepBegun)) {
+        const Data begun = setMark(marks::kOwnStepBegun, 1);
+        std::unique_ptr<db::Transaction> tr;
+        try {
+            tr = conn_.begin();
+            conn_.execute(begun.sql, begun.params, tr.get());
+            tr->commit();
+        } catch (const db::DbError& e) {
+            if (tr) rollBackQuietly(*tr);
+            throw StepFailed{begun.sql, e.message()};
+        }
+        begunHere_ = true;
+    }
+    begun_ = true;
+}
+
+void Runner::committedChange() {
+    if (counting_) changed_ = true;
 }
 
 int Runner::mark(const QString& name) {
@@ -434,7 +469,7 @@ Data Runner::setMark(const QString& name, int state) {
 
 void Runner::writeMark(const QString& name, int state) {
     if (mark(name) == state) return;
-    data({setMark(name, state)});
+    data({}, {setMark(name, state)});
 }
 
 bool Runner::beginMarkedStep(const QString& markName, bool triggered) {
@@ -448,20 +483,62 @@ QVariant Runner::versionValue() {
     return conn_.scalar(QStringLiteral("SELECT FIRST 1 VER_N FROM LAN_CON1 ORDER BY H_COUNT"));
 }
 
-void Runner::report(const StepFailed& f, const QString& ending, const QString& doing) {
+QString statementName(const QString& statement) {
+    static const QRegularExpression object(
+        QStringLiteral("^\\s*(?:CREATE\\s+OR\\s+ALTER|RECREATE|CREATE|ALTER|DROP)\\s+"
+                       "(TRIGGER|PROCEDURE|FUNCTION|EXCEPTION|VIEW|SEQUENCE|GENERATOR|"
+                       "(?:UNIQUE\\s+)?(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX|"
+                       "GLOBAL\\s+TEMPORARY\\s+TABLE|TABLE|DOMAIN|PACKAGE)\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rows(
+        QStringLiteral("^\\s*(?:UPDATE\\s+OR\\s+INSERT\\s+INTO|INSERT\\s+INTO|DELETE\\s+FROM|"
+                       "MERGE\\s+INTO|UPDATE)\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression other(
+        QStringLiteral("^\\s*(EXECUTE\\s+BLOCK|SET\\s+TRANSACTION|COMMIT|SELECT)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString what;
+    QRegularExpressionMatch m;
+    if ((m = object.match(statement)).hasMatch()) {
+        const QString kind = m.captured(1).toUpper();
+        what = kind == QLatin1String("TRIGGER")           ? QStringLiteral("트리거")
+               : kind == QLatin1String("PROCEDURE")       ? QStringLiteral("프로시저")
+               : kind == QLatin1String("FUNCTION")        ? QStringLiteral("함수")
+               : kind == QLatin1String("EXCEPTION")       ? QStringLiteral("예외")
+               : kind == QLatin1String("VIEW")            ? QStringLiteral("뷰")
+               : kind.endsWith(QLatin1String("INDEX"))    ? QStringLiteral("색인")
+               : kind.startsWith(QLatin1String("GLOBAL")) ? QStringLiteral("임시 표")
+               : kind == QLatin1String("TABLE")           ? QStringLiteral("표")
+               : kind == QLatin1String("DOMAIN")          ? QStringLiteral("도메인")
+               : kind == QLatin1String("PACKAGE")         ? QStringLiteral("패키지")
+                                                          : QStringLiteral("시퀀스");
+        what += QLatin1Char(' ') + m.captured(2).toUpper();
+    } else if ((m = rows.match(statement)).hasMatch()) {
+        what = QStringLiteral("표 %1의 자료").arg(m.captured(1).toUpper());
+    } else if ((m = other.match(statement)).hasMatch()) {
+        const QString kind = m.captured(1).simplified().toUpper();
+        what = kind == QLatin1String("COMMIT")         ? QStringLiteral("변경 내용 확정")
+               : kind == QLatin1String("SELECT")       ? QStringLiteral("자료 확인")
+               : kind.startsWith(QLatin1String("SET")) ? QStringLiteral("표 잠금")
+                                                       : QStringLiteral("자료 정리");
+    } else {
+        return statement;
+    }
+    constexpr int kShown = 120;
+    QString first = statement.trimmed().section(QLatin1Char('\n'), 0, 0).simplified();
+    if (first.size() > kShown) first = first.left(kShown) + QStringLiteral("…");
+    return QStringLiteral("%1 (첫 줄: %2)").arg(what, first);
+}
+
+void Runner::report(const StepFailed& f, const QString& doing) {
     QString text =
-        f.statement.isEmpty()
-            ? QStringLiteral(
-                  "[자료구조 변경 오류]\r자료구조를 변경하는 중 다음 작업이 실패했습니다.\r\r%1")
-                  .arg(doing.isEmpty() ? QStringLiteral("자료구조 변경") : doing)
-            : QStringLiteral(
-                  "[자료구조 변경 오류]\r자료구조를 변경하는 중 다음 명령이 실패했습니다.\r\r%1")
-                  .arg(f.statement);
+        QStringLiteral(
+            "[자료구조 변경 오류]\r자료구조를 변경하는 중 다음 작업이 실패했습니다.\r\r%1")
+            .arg(f.statement.isEmpty() ? (doing.isEmpty() ? QStringLiteral("자료구조 변경") : doing)
+                                       : statementName(f.statement));
     if (!f.engineMessage.isEmpty()) text += QStringLiteral("\r\r") + f.engineMessage;
-    text += ending.isEmpty()
-                ? QStringLiteral(
-                      "\r\r프로그램을 종료합니다. 다시 실행하면 남은 작업을 이어서 진행합니다.")
-                : ending;
+    text +=
+        QStringLiteral("\r\r프로그램을 종료합니다. 다시 실행하면 남은 작업을 이어서 진행합니다.");
     ui::showMessage(text, ui::Icon::Error);
 }
 

@@ -76,6 +76,10 @@ inline const QString kOwnStepFrom = QStringLiteral("UPGRADE_OWN_FROM");
 // (their records of invoices released without proof, settled): a failure
 // after it leaves kOwnStep raised, where any other puts it back.
 inline const QString kOwnStepPast = QStringLiteral("UPGRADE_OWN_PAST");
+// Present once a statement of the own step committed a change, until the
+// step is done: kept when a failure puts kOwnStep back, so that every later
+// failed run knows the database is no longer as before the update.
+inline const QString kOwnStepBegun = QStringLiteral("UPGRADE_OWN_BEGUN");
 // Done once the own step mended what the releases before its seventeenth
 // version left of invoices; a later update passes them over.
 inline const QString kInvoiceRepairs = QStringLiteral("UPGRADE_REPAIR_INVOICES");
@@ -94,6 +98,12 @@ constexpr int kCardsRecorded = 4;
 // was named to the administrator (the step's twenty-first version; the
 // twentieth named none and let card payments into recorded periods).
 constexpr int kCardsNamed = 5;
+// kInvoiceRepairs once the same was named with the period's days as one
+// statement (a card payment of any time of the period's last day in it; the
+// twenty-first version ended the period at the last day's midnight) and each
+// named with the card payments that make it differ (the step's twenty-second
+// version). Written with the step's final mark, beside the notes.
+constexpr int kCardsDayNamed = 6;
 }  // namespace marks
 
 // Holds the upgrade lock while it lives.
@@ -115,6 +125,11 @@ struct Data {
     int meter = 0;          // progress meter position once it ran; 0 for none
     QString skipWhen = {};  // a select: the statement is skipped when it returns a row
 };
+
+// A statement as the clerk can find it in a box: what it makes or writes and
+// its first line ("트리거 PANMAETOP_INVOICE_GUARD (첫 줄: CREATE OR ALTER ...)"),
+// never a whole routine. Words that are no statement come back as they are.
+QString statementName(const QString& statement);
 
 // Raised inside a step when a statement failed for a reason no step expects.
 struct StepFailed : Error {
@@ -172,11 +187,10 @@ class Runner {
     // the row is missing.
     QVariant versionValue();
 
-    // Shows the failure to the user: the statement that failed, or, when
-    // it names none, the step in words (doing); then what follows it
-    // (ending; empty: the program ends and its next run goes on with what
-    // is left).
-    static void report(const StepFailed& f, const QString& ending = {}, const QString& doing = {});
+    // Shows the failure of the widening to the user: the statement that
+    // failed (statementName), or, when it names none, the step in words
+    // (doing); the program ends and its next run goes on with what is left.
+    static void report(const StepFailed& f, const QString& doing = {});
 
     // ---- the update of a copy no one else opens (WorkCopy) ----
     // A failure anywhere discards the copy, so the steps need not leave the
@@ -212,6 +226,18 @@ class Runner {
     // given back (collected where collectNotices pointed; dropped otherwise).
     void notice(const QString& text);
     void collectNotices(QStringList* into) { notices_ = into; }
+
+    // The own step's changes are counted from here on: before the first
+    // statement that changes the database kOwnStepBegun is written, and
+    // changed() says whether one committed in this run.
+    void countChanges() { counting_ = true; }
+    // Around a change that runs outside ddl() and data() (a pass in a
+    // transaction of its own): before it begins, and once it committed.
+    void aboutToChange();
+    void committedChange();
+    bool changed() const { return changed_; }
+    // Whether this run wrote kOwnStepBegun (an earlier run had not).
+    bool begunHere() const { return begunHere_; }
 
   private:
     // Whether a statement's (or one ALTER TABLE clause's) change is in place,
@@ -254,6 +280,7 @@ class Runner {
     std::vector<Data> queue_, held_;
     QStringList triggersLater_;
     bool running_ = false;
+    bool counting_ = false, begun_ = false, begunHere_ = false, changed_ = false;
 };
 
 // The settings row's text marker of SYSUSER, blanks trimmed ("" when NULL).

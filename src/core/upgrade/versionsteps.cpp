@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/db/codec.h"
+#include "core/db/dberror.h"
 #include "core/db/txrunner.h"
 #include "core/displayformat.h"
 #include "core/messages.h"
@@ -712,8 +713,6 @@ QStringList signInSchemaAdditions() {
                        "  TOKEN_HASH VARCHAR(64) CHARACTER SET NONE NOT NULL,\n"
                        "  CONSTRAINT PK_LOGIN_TOKEN PRIMARY KEY (ID_COUNT, H_CODE)\n"
                        ")"),
-        // The receivables this attachment shows in place of the stored ones.
-        QString::fromStdString(schema::shownTotalsTableSql()),
     };
 }
 
@@ -734,6 +733,7 @@ void withMeter(
     const std::function<void(db::Transaction&, const std::function<void(int, int)>&)>& work) {
     db::Connection& c = r.conn();
     std::unique_ptr<db::Transaction> tr;
+    r.aboutToChange();
     try {
         if (r.batching()) {
             // On a copy: in the one transaction of the update, after what it wrote.
@@ -748,6 +748,7 @@ void withMeter(
                 r.progress(Kind::BarStep, {}, done);
         });
         tr->commit();
+        r.committedChange();
     } catch (const StepFailed&) {
         rollBack(tr);
         throw;
@@ -819,15 +820,21 @@ QString invoiceName(db::Connection& c, db::Transaction& tr, int key) {
              customerName(c, tr, row[3].toInt()));
 }
 
-// Inside the transaction of the mending that found them: notes for the
-// administrator kept until a sign-in has shown them, so that a step failing
-// after this commit loses none (the mending does not run again).
+// A note for the administrator, kept until a sign-in has shown it.
+Data administratorNote(const QString& note) {
+    return {QStringLiteral("INSERT INTO UPGRADE_NOTES (NOTE_NO, NOTE_TEXT, NOTE_AT) SELECT "
+                           "COALESCE(MAX(NOTE_NO), 0) + 1, ?, CURRENT_TIMESTAMP FROM "
+                           "UPGRADE_NOTES"),
+            {codec::storableText(note)}};
+}
+
+// Inside the transaction of the pass that found them, when no later run can
+// find them again (the released rows it settled are gone).
 void keepAdministratorNotes(db::Connection& c, db::Transaction& tr, const QStringList& notes) {
-    for (const QString& note : notes)
-        c.execute(QStringLiteral("INSERT INTO UPGRADE_NOTES (NOTE_NO, NOTE_TEXT, NOTE_AT) SELECT "
-                                 "COALESCE(MAX(NOTE_NO), 0) + 1, ?, CURRENT_TIMESTAMP FROM "
-                                 "UPGRADE_NOTES"),
-                  {codec::storableText(note)}, &tr);
+    for (const QString& note : notes) {
+        const Data d = administratorNote(note);
+        c.execute(d.sql, d.params, &tr);
+    }
 }
 
 // An invoice an earlier release had let go that stood again with slips it
@@ -907,16 +914,17 @@ QString headOfficeNote(db::Connection& c, db::Transaction& tr,
 }
 
 // Once for a database (kInvoiceRepairs below kInvoicesNamed), in one pass and
-// one transaction with its marker: what releases before the step's
-// seventeenth version left of invoices (empty serials, free slips on an old
-// head office; slips::invoiceMendingSql). The consolidated invoices left on a
-// head office their slips no longer have go in notes. None writes so since,
-// so a later update reads no slip for it.
-void mendInvoicesInOnePass(Runner& r) {
+// one transaction: what releases before the step's seventeenth version left
+// of invoices (empty serials, free slips on an old head office;
+// slips::invoiceMendingSql). The consolidated invoices left on a head office
+// their slips no longer have go in notes, made again by every run until the
+// one that finishes the step keeps them with its mark (runOwnFinalStep): a
+// run that failed after it left the slips to whatever wrote them since. None
+// writes so since, so a later update reads no slip for it.
+void mendInvoicesInOnePass(Runner& r, QStringList& notes) {
     db::Connection& c = r.conn();
     withMeter(r, QStringLiteral("세금계산서 자료 정리"), {},
               [&](db::Transaction& tr, const std::function<void(int, int)>&) {
-                  QStringList notes;
                   std::map<int, HeadOfficeMoved> moved;
                   if (const QString sql = slips::invoiceMendingSql(c); !sql.isEmpty()) {
                       std::set<int> seen;  // a slip the pass met twice counts once
@@ -932,10 +940,7 @@ void mendInvoicesInOnePass(Runner& r) {
                                                "WHERE TOP_SG_SERIALNUM = ''"),
                                 {}, &tr);
                   }
-                  const Data mark = Runner::setMark(marks::kInvoiceRepairs, marks::kInvoicesNamed);
-                  c.execute(mark.sql, mark.params, &tr);
                   if (!moved.empty()) notes << headOfficeNote(c, tr, moved);
-                  keepAdministratorNotes(c, tr, notes);
               });
 }
 
@@ -1070,64 +1075,70 @@ void addPendingRecordColumns(Runner& r) {
 // invoice was issued). A database the twentieth version finished gets this
 // pass once more: what it recorded stays, and what it could not record and
 // can now is recorded.
-void recordEarlierCardsTakenOff(Runner& r) {
+// Own step 22 (kCardsDayNamed): the same again on a database of any earlier
+// version, the period's days as one statement (the twenty-first version let
+// card payments of the last day after midnight in), each invoice named with
+// the card payments that make it differ. The notes are made by every run and
+// kept by the one that finishes the step (runOwnFinalStep), so they name what
+// the slips give then, whatever an earlier release wrote after a failed run.
+void recordEarlierCardsTakenOff(Runner& r, QStringList& notes) {
     db::Connection& c = r.conn();
     if (!hasTable(c, QStringLiteral("TOP_SG_CARDS_OFF"))) return;
     bool shown = false;
-    withMeter(r, QStringLiteral("카드결제 제외 세금계산서 기록"), {},
-              [&](db::Transaction& tr, const std::function<void(int, int)>& meter) {
-                  std::vector<int> keys;
-                  for (const db::Row& row : c.select(slips::coveringInvoiceKeysSql(), {}, &tr).rows)
-                      keys.push_back(row[0].toInt());
-                  // Consolidated and standing (not released).
-                  static const QString consolidated =
-                      QStringLiteral("SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ? AND "
-                                     "T.TOP_SG_HISTORY_S STARTING WITH ? AND %1")
-                          .arg(slips::standingCardInvoiceSql(QStringLiteral("T")));
-                  std::vector<int> invoices;
-                  for (const int key : keys)
-                      if (!c.select(consolidated, {key, QStringLiteral("일괄처리")}, &tr)
-                               .rows.empty())
-                          invoices.push_back(key);
-                  QStringList unexplained;
-                  int done = 0;
-                  for (const int key : invoices) {
-                      if (done % 100 == 0) meter(done, int(invoices.size()));
-                      shown = true;
-                      QString why;
-                      if (!slips::recordCardsItTookOff(c, tr, key, &why) && !why.isEmpty())
-                          unexplained << QStringLiteral("- %1: %2").arg(invoiceName(c, tr, key),
-                                                                        why);
-                      ++done;
-                  }
-                  const Data mark = Runner::setMark(marks::kInvoiceRepairs, marks::kCardsNamed);
-                  c.execute(mark.sql, mark.params, &tr);
-                  if (!unexplained.isEmpty())
-                      keepAdministratorNotes(
-                          c, tr,
-                          {QStringLiteral(
-                               "[ 카드결제 제외 세금계산서 확인 ] 아래 세금계산서는 기간의 "
-                               "카드결제를 빼고 발행한 것으로 기록되었거나 그렇게 보이는 "
-                               "계산서이나, 발행한 뒤 이전 버전에서 "
-                               "카드결제가 바뀌었거나 삭제되었거나 새로 들어와 지금 전표로는 "
-                               "계산서 금액이 맞지 않습니다. 계산서와 전표는 그대로 두었습니다. "
-                               "확인하여 필요하면 세금계산서를 취소하고 다시 발행하시기 "
-                               "바랍니다.\r") +
-                           unexplained.join(QStringLiteral("\r"))});
-              });
+    withMeter(
+        r, QStringLiteral("카드결제 제외 세금계산서 기록"), {},
+        [&](db::Transaction& tr, const std::function<void(int, int)>& meter) {
+            std::vector<int> keys;
+            for (const db::Row& row : c.select(slips::coveringInvoiceKeysSql(), {}, &tr).rows)
+                keys.push_back(row[0].toInt());
+            // Consolidated and standing (not released).
+            static const QString consolidated =
+                QStringLiteral(
+                    "SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ? AND "
+                    "T.TOP_SG_HISTORY_S STARTING WITH ? AND %1")
+                    .arg(slips::standingCardInvoiceSql(QStringLiteral("T")));
+            std::vector<int> invoices;
+            for (const int key : keys)
+                if (!c.select(consolidated, {key, QStringLiteral("일괄처리")}, &tr).rows.empty())
+                    invoices.push_back(key);
+            QStringList unexplained;
+            int done = 0;
+            for (const int key : invoices) {
+                if (done % 100 == 0) meter(done, int(invoices.size()));
+                shown = true;
+                QString why;
+                if (!slips::recordCardsItTookOff(c, tr, key, &why) && !why.isEmpty())
+                    unexplained << QStringLiteral("- %1: %2").arg(invoiceName(c, tr, key), why);
+                ++done;
+            }
+            if (!unexplained.isEmpty())
+                notes << (QStringLiteral(
+                              "[ 카드결제 제외 세금계산서 확인 ] 아래 세금계산서는 기간의 "
+                              "카드결제를 빼고 발행한 것으로 기록되었거나 그렇게 보이는 "
+                              "계산서이나, 발행한 뒤 이전 버전에서 "
+                              "카드결제가 바뀌었거나 삭제되었거나 새로 들어와 지금 전표로는 "
+                              "계산서 금액이 맞지 않습니다. 계산서와 전표는 그대로 두었습니다. "
+                              "확인하여 필요하면 세금계산서를 취소하고 다시 발행하시기 "
+                              "바랍니다.\r") +
+                          unexplained.join(QStringLiteral("\r")));
+        });
     if (shown) r.progress(Kind::BarClose);
 }
 
 // The step's invoice mending: the rows earlier releases kept settled
-// (once), then the one pass, then the card payments standing invoices took
-// off. What they found for the administrator is kept with each part's own
-// commit (keepAdministratorNotes) and shown in one box by the administrator's
-// first sign-in that gets through the update (showAdministratorNotes).
-void runInvoiceMending(Runner& r) {
+// (once: its notes are kept with its commit, and the releases before are
+// refused from then on), then the one pass, then the card payments standing
+// invoices took off. What the last two find for the administrator comes
+// back in notes, which the run that finishes the step keeps with its marks
+// (their own commits only mend what any later run finds mended); all are
+// shown in one box by the administrator's first sign-in that gets through
+// the update (showAdministratorNotes). Whether the mending was due.
+bool runInvoiceMending(Runner& r, QStringList& notes) {
     const int repairs = r.mark(marks::kInvoiceRepairs);
     if (repairs < marks::kDone) settleEarlierReleasedRows(r);
-    if (repairs < marks::kInvoicesNamed) mendInvoicesInOnePass(r);
-    if (repairs < marks::kCardsNamed) recordEarlierCardsTakenOff(r);
+    if (repairs < marks::kInvoicesNamed) mendInvoicesInOnePass(r, notes);
+    if (repairs < marks::kCardsDayNamed) recordEarlierCardsTakenOff(r, notes);
+    return repairs < marks::kCardsDayNamed;
 }
 
 }  // namespace
@@ -1138,13 +1149,15 @@ void runOwnFinalStep(Runner& r) {
     // database came from is kept beside it until the step is done.
     const std::optional<int> from = r.markRow(marks::kOwnStepFrom);
     const int before = from ? *from : r.mark(marks::kOwnStep);
-    const std::vector<Data> done = {Runner::setMark(marks::kOwnStep, kOwnStepVersion),
-                                    Runner::dropMark(marks::kOwnStepFrom),
-                                    Runner::dropMark(marks::kOwnStepPast)};
+    std::vector<Data> done = {
+        Runner::setMark(marks::kOwnStep, kOwnStepVersion), Runner::dropMark(marks::kOwnStepFrom),
+        Runner::dropMark(marks::kOwnStepPast), Runner::dropMark(marks::kOwnStepBegun)};
     if (before >= kOwnStepVersion && schema::monthSumsReady(c)) {
         if (from) r.data({}, done);
         return;
     }
+    // From here a failure tells whether a statement of the step committed.
+    r.countChanges();
     r.progress(Kind::WaitShow, QStringLiteral("잠시만 기다려주세요."));
     // What an earlier run of this step filled and trimmed needs no pass over
     // every slip again: only what this run adds or turns into VARCHAR does.
@@ -1181,6 +1194,22 @@ void runOwnFinalStep(Runner& r) {
     for (const schema::Table& t : schema::allTables())
         if (!hasTable(c, QLatin1String(t.name))) r.ddl(createTableSql(QLatin1String(t.name)));
     r.ddl(signInSchemaAdditions());
+    // 22: the primary keys a fresh database has, which the settings row's
+    // steps made their tables without (CON_2, TOP_SG_HISTORY). A key over
+    // duplicate rows an older program left cannot be made: the table stays
+    // as it was and the update goes on, as the planned indexes do.
+    for (const schema::Table& t : schema::allTables()) {
+        const QString table = QLatin1String(t.name);
+        if (!*t.primaryKey || !hasTable(c, table) || hasPrimaryKey(c, table)) continue;
+        try {
+            r.ddl(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT PK_%1 PRIMARY KEY (%2)")
+                      .arg(table, QLatin1String(t.primaryKey)));
+        } catch (const StepFailed& f) {
+            if (f.engineMessage == db::kServerStoppedMessage) throw;
+            qWarning("primary key not made: %s: %s", qUtf8Printable(table),
+                     qUtf8Printable(f.engineMessage));
+        }
+    }
     // 18: what each slip a released serial named was.
     addReleasedSlipFigures(r);
 
@@ -1219,6 +1248,10 @@ void runOwnFinalStep(Runner& r) {
     for (const schema::Trigger& t : schema::triggers()) r.ddl(QString::fromStdString(t.sql));
     // Own step 18: the walk's lost places.
     restartWalksAfterLostPlaces(r, before);
+    // The receivables an earlier release kept per attachment: each statement
+    // that shows one computes it now.
+    if (hasTable(c, QStringLiteral("GG_SHOWN_MISU")))
+        r.ddl(QStringLiteral("DROP TABLE GG_SHOWN_MISU"));
     // The walk starts from the balance it kept, whatever fractions lie before.
     if (hasIndex(c, QStringLiteral("IDX_PANMAETOP_FRACTION")))
         r.ddl(QStringLiteral("DROP INDEX IDX_PANMAETOP_FRACTION"));
@@ -1233,12 +1266,13 @@ void runOwnFinalStep(Runner& r) {
     }
 
     // What the releases before this step's seventeenth version left of
-    // invoices, and what the administrator is told of them once: committed
-    // before what follows, so that a later failure loses none of it. On a
-    // copy nothing commits before the end: there it comes after the texts
-    // below (it reads none they change), and the slips are passed over once
-    // for both.
-    if (!r.batching()) runInvoiceMending(r);
+    // invoices, and what the administrator is told of them once. On a copy,
+    // where nothing commits before the end, it comes after the texts below
+    // (it reads none they change), so the slips are passed over once for
+    // both.
+    QStringList notes;
+    bool mendingDue = false;
+    if (!r.batching()) mendingDue = runInvoiceMending(r, notes);
     std::vector<Data> data = {
         {QStringLiteral("Update LAN_CON1 Set PM_GG_YN = '0' Where PM_GG_YN Is Null")},
         // The stock-keeping customer's slips that posted no stock: adjustment
@@ -1279,13 +1313,17 @@ void runOwnFinalStep(Runner& r) {
     for (const std::string& sql : schema::refillCustomerSearchSql())
         data.push_back({QString::fromStdString(sql)});
     r.data(data, {}, schema::customerSearchRebuildTables());
-    if (r.batching()) runInvoiceMending(r);
+    if (r.batching()) mendingDue = runInvoiceMending(r, notes);
+    if (mendingDue) done.push_back(Runner::setMark(marks::kInvoiceRepairs, marks::kCardsDayNamed));
     // After the data above, which rewrites texts of every slip; from here no
     // writer changes a slip an invoice holds.
     r.ddl(slips::invoiceGuardDdl(c));
     makeMonthSums(r);
     // Rows of our own that older databases lack.
     ensureMoneyBookRows(c);
+    // The notes of this run's mending, with the marks that finish the step:
+    // a run that fails before keeps none of them.
+    for (const QString& note : notes) done.push_back(administratorNote(note));
     // The new indexes start with the figures of the rows they were built on;
     // the others are recomputed after the step when due, as at every sign-in.
     r.data({}, done);

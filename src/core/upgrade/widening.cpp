@@ -1,5 +1,6 @@
 #include "core/upgrade/widening.h"
 
+#include "core/money/duewriter.h"
 #include "core/messages.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/upgraderunner.h"
@@ -207,6 +208,8 @@ QString wideningDoneMessage() {
 
 WideningResult widenTextColumns(db::Connection& conn, const Progress& progress) {
     using namespace detail;
+    // The change of the schema runs with no statement of the writer's open.
+    const money::DueWriterPause writerAside;
     try {
         UpgradeLock lock(conn, progress);
         if (columnCount(conn, QStringLiteral("LAN_CON1")) > 48) return WideningResult::NotNeeded;
@@ -222,7 +225,7 @@ WideningResult widenTextColumns(db::Connection& conn, const Progress& progress) 
         Runner::report(f);
         return WideningResult::Failed;
     } catch (const db::DbError& e) {
-        Runner::report({QString(), e.message()}, {}, QStringLiteral("자료 길이 조정"));
+        Runner::report({QString(), e.message()}, QStringLiteral("자료 길이 조정"));
         return WideningResult::Failed;
     }
     return WideningResult::Done;

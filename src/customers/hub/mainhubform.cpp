@@ -1180,9 +1180,8 @@ void TMain_GoGaek_Form::refreshCustomerLabels() {
 }
 
 void TMain_GoGaek_Form::customerRowChanged() {
-    // The receivable shown is a walked one; the slip list's open has walked
-    // it already when the list follows the customer.
-    ui::runGuarded([] { hub::walkChosenCustomer(*DM1); });
+    // The chosen customer read again: its receivable as shown now.
+    ui::runGuarded([] { hub::rereadCurrentCustomer(*DM1); });
     refreshCustomerLabels();
     if (!go_->isOpen() || !top_->isOpen() || DM1->busy() || !hub::oldestFirst() || !slipMode()) return;
     if (!go_->isEmpty() && go_->state() != db::Dataset::State::Insert) {

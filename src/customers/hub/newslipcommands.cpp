@@ -66,7 +66,7 @@ QString customerName() { return dataset("Go_Query1").text(QStringLiteral("GOGAEK
 
 // The running balance of the current customer, as the main window computes it.
 void recomputeBalance() {
-    ui::runGuarded([] { hub::recomputeCurrentBalance(*DM1); });
+    ui::runGuarded([] { hub::rereadCurrentCustomer(*DM1); });
 }
 
 void reloadMessageList() {
@@ -177,7 +177,7 @@ void runEditorLoop(TMain_GoGaek_Form& hub, const EditorCommand& c) {
 }  // namespace
 
 void TMain_GoGaek_Form::recomputeRunningBalance() {
-    ui::runGuarded([] { hub::recomputeCurrentBalance(*DM1); });
+    ui::runGuarded([] { hub::rereadCurrentCustomer(*DM1); });
 }
 
 void TMain_GoGaek_Form::RzBitBtn38Click() {

@@ -167,6 +167,10 @@ inline const QStringList kQuotationViewOnly = {
     QStringLiteral("RzBitBtn7"),   QStringLiteral("RzDBEdit4"),   QStringLiteral("RzDBEdit5"),
     QStringLiteral("RzDBEdit10"),  QStringLiteral("RzDBEdit7"),   QStringLiteral("RzDBEdit11"),
     QStringLiteral("RzDBEdit8"),   QStringLiteral("RzDBEdit9")};
+// Interior quotation editor on a stored "견적2" slip: the quotation's view
+// only, and its slip copy ("이전전표입력") and deposit ("선결제") besides.
+inline const QStringList kInteriorViewOnly =
+    kQuotationViewOnly + QStringList{QStringLiteral("RzBitBtn6"), QStringLiteral("RzBitBtn12")};
 
 // Collection and payment window on an existing slip: the account, the date
 // edit and the four amounts of the slip's side (collection 1..4, payment 5..8)

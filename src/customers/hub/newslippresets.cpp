@@ -77,8 +77,8 @@ EditorControls editorControls(const QString& form) {
     if (form == kSaleEditor) return {kSaleNewSlipButton, kSaleInvoiceLocked, kSaleViewOnly, true};
     if (form == kPurchaseEditor)
         return {kPurchaseNewSlipButton, kPurchaseInvoiceLocked, kPurchaseViewOnly, true};
-    if (form == kQuotationEditor || form == kInteriorEditor)
-        return {kQuotationNewSlipButton, {}, kQuotationViewOnly, false};
+    if (form == kQuotationEditor) return {kQuotationNewSlipButton, {}, kQuotationViewOnly, false};
+    if (form == kInteriorEditor) return {kQuotationNewSlipButton, {}, kInteriorViewOnly, false};
     return {};
 }
 

@@ -172,6 +172,19 @@ void openQuotation(TMain_GoGaek_Form& hub, const Slip& s) {
     runEditor(hub, w.get());
 }
 
+// An interior quotation ("견적2") in its own editor: no new-slip button, its
+// VAT mode, view only without the rights; no closing date applies to it.
+void openInterior(TMain_GoGaek_Form& hub, const Slip& s) {
+    newslip::EditorPreset preset;
+    preset.newSlipButtonHidden = true;
+    preset.vatItem = vatItem(s.text("TOPGITAS3"));
+    preset.viewOnly = !s.mayEdit;
+    std::unique_ptr<QWidget> w(openOwned(newslip::kInteriorEditor, &hub, s.key, preset));
+    if (!w) return;
+    hub.btSaeBeClick();
+    runEditor(hub, w.get());
+}
+
 void openCollection(TMain_GoGaek_Form& hub, const Slip& s) {
     if (!hub.RzBitBtn10->isEnabled()) return;
     newslip::CollectionPreset preset;
@@ -332,8 +345,11 @@ const QList<Route>& routes() {
          newslip::kSaleEditor, false, openSale},
         {[](int k, const QString&) { return k == K::Purchase; }, newslip::kPurchaseEditor, false,
          openPurchase},
-        {[](int k, const QString&) {
-             return (k >= K::Quotation && k <= K::Statement) || (k >= 20000 && k <= 20999);
+        {[](int k, const QString& t) { return k == K::Quotation && t == K::InteriorQuotationText; },
+         newslip::kInteriorEditor, false, openInterior},
+        {[](int k, const QString& t) {
+             return ((k >= K::Quotation && k <= K::Statement) || (k >= 20000 && k <= 20999)) &&
+                    t != K::InteriorQuotationText;
          },
          newslip::kQuotationEditor, false, openQuotation},
         {[](int k, const QString&) { return k == K::Collection || k == K::Payment; },

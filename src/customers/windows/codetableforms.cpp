@@ -144,9 +144,7 @@ void CodeTableForm::RzBitBtn6Click() { reject(); }
 void CodeTableForm::done(int result) {
     if (ds_->editing()) {
         try {
-            if (!askOnClose_ ||
-                ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
-                             QStringLiteral("저장확인")))
+            if (!askOnClose_ || ui::askToSave())
                 ds_->post();
             else
                 ds_->cancel();

@@ -57,7 +57,7 @@ void reloadSlips() {
 void rewalkBalance() {
     if (!Main_GoGaek_Form) return;
     reloadSlips();
-    ui::runGuarded([] { hub::recomputeCurrentBalance(*DM1); });
+    ui::runGuarded([] { hub::rereadCurrentCustomer(*DM1); });
     reloadSlips();
 }
 

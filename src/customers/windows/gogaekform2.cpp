@@ -285,8 +285,15 @@ bool TGoGaek_Form_2::Close_PostClick() {
         go_->post();
         return true;
     } catch (const std::exception& e) {
-        // The form stays with what was typed, whatever refused the save.
-        ui::keepsWindowAfterFailedSave(e);
+        // The form stays with what was typed, whatever refused the save, but
+        // for a row another PC deleted (or a lost connection): nothing is
+        // left to save, so the form goes after its box.
+        if (ui::keepsWindowAfterFailedSave(e)) {
+            refused_ = true;
+            return false;
+        }
+        rowGone_ = true;
+        if (go_->editing()) go_->cancel();
     }
     return false;
 }
@@ -298,7 +305,10 @@ void TGoGaek_Form_2::Save_Append_RzBitBtn1Click() {
         ui->RzDBEdit1->setFocus();
         return;
     }
-    if (!Close_PostClick()) return;
+    if (!Close_PostClick()) {
+        if (rowGone_) reject();
+        return;
+    }
     try {
         go_->insert();
     } catch (const std::exception& e) {
@@ -316,7 +326,10 @@ void TGoGaek_Form_2::Save_Close_RzBitBtn1Click() {
         ui->RzDBEdit1->setFocus();
         return;
     }
-    if (!Close_PostClick()) return;
+    if (!Close_PostClick()) {
+        if (rowGone_) reject();
+        return;
+    }
     saleRequested_ = true;
     accept();
 }
@@ -340,13 +353,13 @@ bool TGoGaek_Form_2::closeQuery() {
                              isBlank(*go_, "TEL2_NO") && isBlank(*go_, "FAX");
         if (nothing) {
             go_->cancel();
-        } else if (go_->state() == db::Dataset::State::Insert) {
-            if (!Close_PostClick()) return false;
-        } else if (!rowChanged(*go_)) {
+        } else if (go_->state() == db::Dataset::State::Insert && !refused_) {
+            if (!Close_PostClick() && !rowGone_) return false;
+        } else if (go_->state() == db::Dataset::State::Edit && !rowChanged(*go_)) {
             go_->cancel();  // opened for a change and left as it was: nothing to ask
-        } else if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
-                                QStringLiteral("저장확인"), ui::Icon::Warning)) {
-            if (!Close_PostClick()) return false;
+        } else if (ui::askToSave()) {
+            // A new row asks once a save of it was refused, as a change always does.
+            if (!Close_PostClick() && !rowGone_) return false;
         } else {
             go_->cancel();
         }

@@ -75,6 +75,10 @@ class TGoGaek_Form_2 : public QDialog {
     bool saleRequested_ = false;
     bool loadingColours_ = false;
     bool shownOnce_ = false;
+    // A save of this form was refused: Esc asks before it saves a new row again.
+    bool refused_ = false;
+    // Another PC deleted the row: told, the edit dropped, and the form goes.
+    bool rowGone_ = false;
 };
 
 }  // namespace vimbo::customers

@@ -152,9 +152,10 @@ void TGoGaek_Memo_Form::RzBitBtn2Click() {
     try {
         Save_Button1Click();
     } catch (const std::exception& e) {
-        // The memo stays with what was typed, as at the close.
-        ui::keepsWindowAfterFailedSave(e);
-        return;
+        // The memo stays with what was typed, as at the close; a memo another
+        // PC deleted has nothing left to save, and the window goes.
+        if (ui::keepsWindowAfterFailedSave(e)) return;
+        if (top_->editing()) top_->cancel();
     }
     close();
 }
@@ -203,7 +204,7 @@ bool TGoGaek_Memo_Form::closeCheckOnce() {
     return false;
 }
 
-void TGoGaek_Memo_Form::recomputeBalance() { hub::recomputeCurrentBalance(*DM1); }
+void TGoGaek_Memo_Form::recomputeBalance() { hub::rereadCurrentCustomer(*DM1); }
 
 void TGoGaek_Memo_Form::FormCloseQuery() {
     IniFile ini = configIni();
@@ -227,8 +228,7 @@ void TGoGaek_Memo_Form::FormCloseQuery() {
             return;
         }
         if (noTitle) top_->setValue(QStringLiteral("PANMAENAME"), kNoTitle);
-        if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
-                         QStringLiteral("저장확인"), ui::Icon::Warning)) {
+        if (ui::askToSave()) {
             if (!Save_Button1Click()) return;
             const int key = top_->integer(kKey);
             recomputeBalance();

@@ -193,9 +193,8 @@ void TPanMae_Hang_Form::loadHeader() {
     loadedSettle_ = ui_->RzDBDateTimeEdit2->date();
     loadedMemo_ = ui_->RzDBEdit1->text();
     noteRead();
-    // The receivable shown is a walked one: a slip another editor left
-    // unclosed counts (the data module rereads the customer's row).
-    ui::runGuarded([] { customers::hub::walkChosenCustomer(*DM1); });
+    // The customer read again: a slip another editor left unclosed counts.
+    ui::runGuarded([] { customers::hub::rereadCurrentCustomer(*DM1); });
     if (go_->isOpen() && !go_->isEmpty()) {
         ui_->RzDBLabel1->setText(go_->text(QStringLiteral("GOGAEKNAME")));
         ui_->RzDBLabel2->setText(go_->text(QStringLiteral("TEL1")));
@@ -461,10 +460,16 @@ void TPanMae_Hang_Form::FormCloseQuery() {
 }
 
 void TPanMae_Hang_Form::focusRefused(const std::exception& e) {
-    // A card payment an invoice's period refuses goes under another date.
+    // A card payment an invoice's period refuses: the card amount the clerk
+    // moves or clears by typing (the date box takes only its calendar).
     if (const auto* held = dynamic_cast<const db::HeldSlipError*>(&e);
         held && held->cardInvoiceKey() != 0) {
-        ui_->RzDateTimeEdit1->setFocus();
+        CurrencyEdit* card = ui_->CurrencyEdit2;
+        if ((!card->isEnabled() || card->value() == 0) && ui_->CurrencyEdit6->isEnabled() &&
+            ui_->CurrencyEdit6->value() != 0)
+            card = ui_->CurrencyEdit6;
+        card->setFocus();
+        card->selectAll();
         return;
     }
     const auto* refusal = dynamic_cast<const Error*>(&e);
@@ -483,9 +488,7 @@ bool TPanMae_Hang_Form::enteredSinceShown() const {
 void TPanMae_Hang_Form::escape() {
     if (closed_) return;
     const bool editable = ui_->RzGroupBox4->isEnabled();
-    if (editable && enteredSinceShown() &&
-        ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
-                     QStringLiteral("저장확인"), ui::Icon::Warning)) {
+    if (editable && enteredSinceShown() && ui::askToSave()) {
         close();  // the save of F12 and the close button
         return;
     }

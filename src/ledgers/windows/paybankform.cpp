@@ -318,9 +318,7 @@ void TPay_Bank_Form::RzBitBtn6Click() {
 
 void TPay_Bank_Form::FormCloseQuery() {
     if (!ds_->isOpen() || !ds_->editing()) return;
-    if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
-                     QStringLiteral("저장확인"), ui::Icon::Warning))
-        RzBitBtn55Click();
+    if (ui::askToSave()) RzBitBtn55Click();
     if (ds_->editing()) guard([&] { ds_->cancel(); });
 }
 

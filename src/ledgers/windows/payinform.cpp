@@ -462,8 +462,7 @@ bool TPay_IN_Form::FormCloseQuery() {
         pay_->cancel();
         return true;
     }
-    if (!ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
-                      QStringLiteral("저장확인"), ui::Icon::Warning)) {
+    if (!ui::askToSave()) {
         pay_->cancel();
         return true;
     }

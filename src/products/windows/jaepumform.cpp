@@ -396,8 +396,13 @@ bool TJaePum_Form::saveRow() {
         if (jae_->rowCount() < 2) jae_->reopen();
         return true;
     } catch (const std::exception& e) {
-        // The form stays with what was typed, whatever refused the save.
-        ui::keepsWindowAfterFailedSave(e);
+        // The form stays with what was typed, whatever refused the save, but
+        // for a product another PC deleted (or a lost connection): nothing is
+        // left to save, so the form goes after its box.
+        if (!ui::keepsWindowAfterFailedSave(e)) {
+            rowGone_ = true;
+            if (jae_->editing()) jae_->cancel();
+        }
         return false;
     }
 }
@@ -408,7 +413,10 @@ void TJaePum_Form::RzBitBtn2Click() {
             QStringLiteral("저장불가"));
         return;
     }
-    if (!saveRow()) return;
+    if (!saveRow()) {
+        if (rowGone_) reject();
+        return;
+    }
     closing_ = true;
     accept();
 }
@@ -419,7 +427,10 @@ void TJaePum_Form::RzBitBtn1Click() {
             QStringLiteral("저장불가"));
         return;
     }
-    if (!saveRow()) return;
+    if (!saveRow()) {
+        if (rowGone_) reject();
+        return;
+    }
     ui->Label10->setText(kTitle);
     try {
         if (!ui->cb_Copy->isChecked() || jae_->isEmpty()) {
@@ -471,9 +482,8 @@ bool TJaePum_Form::closeQuery() {
         }
         return true;
     }
-    if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
-                     QStringLiteral("저장확인"), ui::Icon::Warning))
-        return saveRow();  // a failed save keeps the form open with the edit
+    if (ui::askToSave())
+        return saveRow() || rowGone_;  // a refused save keeps the form open with the edit
     jae_->cancel();
     return true;
 }

@@ -60,6 +60,8 @@ class TJaePum_Form : public QDialog {
     db::Dataset* jae_;
     ui::FieldBinder* binder_;
     bool closing_ = false;
+    // Another PC deleted the product: told, the edit dropped, and the form goes.
+    bool rowGone_ = false;
     bool recomputing_ = false;
 };
 

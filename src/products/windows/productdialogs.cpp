@@ -94,10 +94,7 @@ void TJP_BOGUANWICHI_fm::done(int result) {
         } catch (const std::exception&) {
             stored = QString();
         }
-        if (RzEdit1->text() != stored &&
-            ui::askYesNo(QStringLiteral("[저장확인] 본 내용을 저장하시겠습니까?"),
-                         QStringLiteral("저장확인"), ui::Icon::Warning) &&
-            !save())
+        if (RzEdit1->text() != stored && ui::askToSave() && !save())
             return;  // the save failed: the text stays for another try
     }
     QDialog::done(result);

@@ -60,9 +60,7 @@ void ProductListForm::RzBitBtn4Click() {
 
 void ProductListForm::done(int result) {
     if (ds_->editing()) {
-        if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
-                         QStringLiteral("저장확인"), ui::Icon::Warning))
-            RzBitBtn4Click();
+        if (ui::askToSave()) RzBitBtn4Click();
         // A refused or failed save is dropped: the window closes either way.
         if (ds_->editing()) ds_->cancel();
     }

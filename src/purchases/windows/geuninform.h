@@ -66,6 +66,13 @@ class TGeun_IN_Form : public QuotationFamilyEditor {
     Ui::Geun_IN_Form* ui;
 
   protected:
+    // The quotation's terms and remarks, by their captions ("견적내용1" ...).
+    std::vector<ui::CaptionedColumn> ownCaptions() const override {
+        return {
+            {"PANMAETOP", "NABPUM_YESNO", "RzLabel31"}, {"PANMAETOP", "NABPUM_DATE", "RzLabel32"},
+            {"PANMAETOP", "GULJAE_IF", "RzLabel33"},    {"PANMAETOP", "NABPUM_JANGSO", "RzLabel34"},
+            {"PANMAETOP", "BIGO_1", "RzLabel35"},       {"PANMAETOP", "BIGO_2", "RzLabel35"}};
+    }
     void printSlip() override { RzBitBtn9Click(); }
     void completeSave(sales::LineSave& save) const override;
     void priceRow(const ProductValues& row) override { bt_Ejun_DangaClick(row); }

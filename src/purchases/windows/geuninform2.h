@@ -53,6 +53,14 @@ class TGeun_IN_Form_2 : public QuotationFamilyEditor {
     Ui::Geun_IN_Form_2* ui;
 
   protected:
+    // The title and the deposit panel, by their captions ("전표제목", "계 약 금" ...).
+    std::vector<ui::CaptionedColumn> ownCaptions() const override {
+        return {{"PANMAETOP", "PANMAENAME", "RzLabel7"},
+                {"PANMAETOP", "NMONEY", "RzLabel11"},
+                {"PANMAETOP", "DCPAY", "RzLabel12"},
+                {"PANMAETOP", "IBGUM_PAY1", "RzLabel13"},
+                {"PANMAETOP", "NABPUM_DATE", "RzLabel20"}};
+    }
     void printSlip() override { RzBitBtn9Click(); }
     void priceRow(const ProductValues& row) override;
     void clearRow() override;

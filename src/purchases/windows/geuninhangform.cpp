@@ -248,11 +248,9 @@ void TGeun_IN_Hang_Form::done(int result) {
 }
 
 void TGeun_IN_Hang_Form::reject() {
-    // Esc after a refused close backs out: nothing of the dialog is saved.
-    if (refusedClose_ && !checked_) {
-        if (!ui::askYesNo(ui::kBackOutQuestion, ui::kBackOutTitle, ui::Icon::Warning)) return;
-        checked_ = true;
-    }
+    // Esc after a refused close asks whether to save: yes stores as F12
+    // does; no backs out, nothing of the dialog saved.
+    if (refusedClose_ && !checked_ && !ui::askToSave()) checked_ = true;
     QDialog::reject();
 }
 

@@ -491,8 +491,8 @@ void TMaeIB_IN_Form::RzBitBtn6Click() {
 
 void TMaeIB_IN_Form::FormCloseQuery() {
     beginClose();
-    // The window closes whatever happens here, but for a refusal over
-    // another PC's change; an error is shown first.
+    // Whatever refuses the close, the editor stays with the typing after its
+    // box (closeFailed); a slip another PC deleted is told and the editor goes.
     try {
         const int key = slipKey();
         if (key == 0) return;

@@ -58,6 +58,10 @@ class TMaeIB_IN_Form : public sales::SlipEditorBase {
     Ui::MaeIB_IN_Form* ui;
 
   protected:
+    // The pallet counts, by their captions.
+    std::vector<ui::CaptionedColumn> ownCaptions() const override {
+        return {{"PANMAETOP", "TOP_N_1", "RzLabel28"}, {"PANMAETOP", "TOP_N_2", "RzLabel29"}};
+    }
     void mainFormTotals() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

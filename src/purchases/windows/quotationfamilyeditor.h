@@ -72,6 +72,7 @@ class QuotationFamilyEditor : public sales::SlipEditorBase {
     virtual void showLineProduct() = 0;
     // The line's amount shown without decimals when it comes into the row.
     bool wholeLineAmount_ = false;
+    bool wholeAmountShown() const override { return wholeLineAmount_; }
 
     // The customer's part of the price lookup.
     QuotationPriceContext customerPriceContext() const;

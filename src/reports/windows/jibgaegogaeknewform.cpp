@@ -248,11 +248,6 @@ void TMain_JibGae_GoGaek_New_Form::buildDatasets() {
     // The slips follow the current customer, the lines the current slip.
     JibGae_Query1_2 = new db::Dataset(conn, QStringLiteral("JibGae_Query1_2"), this);
     JibGae_Query1_2->setMaster(JibGae_Query1_1, {QStringLiteral("GOGAEKCOUNT")});
-    // The slips show running balances: what is due is walked as they open
-    // (unannounced: they are about to be read).
-    JibGae_Query1_2->setBeforeOpen([](db::Dataset& d) {
-        if (d.connection() && !d.transaction()) money::walkShownBalances(*d.connection(), false);
-    });
     JibGae_Query1_2->setAfterOpen([](db::Dataset& d) { applyFormats(&d, slipFormats()); });
     JibGae_Query1_4 = new db::Dataset(conn, QStringLiteral("JibGae_Query1_4"), this);
     JibGae_Query1_4->setSelectSql(slipLinesSelect());

@@ -632,8 +632,8 @@ void TPanMae_IN_Form::FormCloseQuery() {
     TDM1::ExeIni_Write(QStringLiteral("미리보기"), QStringLiteral("출력일자인쇄"),
                        ui->cb_PRT_TIME->isChecked() ? QStringLiteral("OK") : QString());
     beginClose();
-    // The window closes whatever happens here, but for a refusal over
-    // another PC's change; an error is shown first.
+    // Whatever refuses the close, the editor stays with the typing after its
+    // box (closeFailed); a slip another PC deleted is told and the editor goes.
     try {
         const int key = slipKey();
         if (key == 0) return;

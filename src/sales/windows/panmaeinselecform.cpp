@@ -212,10 +212,10 @@ void TPanMae_In_Selec_Form::done(int result) {
 }
 
 void TPanMae_In_Selec_Form::reject() {
-    // Esc after a refused close backs out: nothing is saved, and the slip
-    // is not confirmed, so its opener takes the new header back.
-    if (refusedClose_ && !checked_) {
-        if (!ui::askYesNo(ui::kBackOutQuestion, ui::kBackOutTitle, ui::Icon::Warning)) return;
+    // Esc after a refused close asks whether to save: yes closes as F12
+    // does; no backs out: nothing is saved, and the slip is not confirmed,
+    // so its opener takes the new header back.
+    if (refusedClose_ && !checked_ && !ui::askToSave()) {
         if (top_->isOpen() && top_->editing()) top_->cancel();
         if (windowTitle() == newslip::kDialogConfirmed) setWindowTitle(titleBefore_);
         checked_ = true;

@@ -226,8 +226,8 @@ bool TPanMae_Palette_Form::editing() const { return lb_Heading->text() != pallet
 void TPanMae_Palette_Form::fillCustomer() {
     db::Dataset* go = dataset("Go_Query1");
     if (!hasRow(go)) return;
-    // The receivable shown is a walked one (the data module rereads the row).
-    customers::hub::walkChosenCustomer(*DM1);
+    // The customer read again: its receivable as shown now.
+    customers::hub::rereadCurrentCustomer(*DM1);
     customerKey_ = go->integer(QStringLiteral("GOGAEKCOUNT"));
     RzDBLabel1->setText(go->text(QStringLiteral("GOGAEKNAME")));
     RzDBLabel2->setText(go->text(QStringLiteral("TEL1")));
@@ -357,12 +357,13 @@ bool TPanMae_Palette_Form::save() {
             Edit1->setText(v->toString());
             if (asRead_) asRead_->shown.memo = Edit1->text();
         }
-        ui::keepsWindowAfterFailedSave(refusal);
-        return false;
+        refused_ = ui::keepsWindowAfterFailedSave(refusal);
+        return !refused_;
     } catch (const std::exception& e) {
-        // Nothing was written; the counts stay in the window to try again.
-        ui::keepsWindowAfterFailedSave(e);
-        return false;
+        // Nothing was written; the counts stay in the window to try again,
+        // but over a lost connection.
+        refused_ = ui::keepsWindowAfterFailedSave(e);
+        return !refused_;
     }
 }
 
@@ -376,6 +377,13 @@ void TPanMae_Palette_Form::done(int result) {
     FormCloseQuery();
     if (!closed_) return;
     QDialog::done(result);
+}
+
+void TPanMae_Palette_Form::reject() {
+    // Esc after a refused close asks whether to save: yes closes as F12
+    // does (refused again, the dialog stays); no closes without saving.
+    if (refused_ && !closed_ && !ui::askToSave()) closed_ = true;
+    QDialog::reject();
 }
 
 void TPanMae_Palette_Form::takePreset(const customers::newslip::PalletPreset& preset) {

@@ -67,6 +67,7 @@ class TPanMae_Palette_Form : public QDialog, public PresetTarget<customers::news
 
   public:
     void done(int result) override;
+    void reject() override;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -86,6 +87,8 @@ class TPanMae_Palette_Form : public QDialog, public PresetTarget<customers::news
     int customerKey_ = -1;
     bool shown_ = false;
     bool closed_ = false;
+    // A save was refused: Esc asks before it saves again.
+    bool refused_ = false;
 };
 
 }  // namespace vimbo::sales

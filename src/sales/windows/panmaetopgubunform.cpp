@@ -146,8 +146,7 @@ void TPanMae_Top_GuBun_Form::RzBitBtn5Click() { close(); }
 
 void TPanMae_Top_GuBun_Form::FormCloseQuery() {
     if (!ds_->isOpen() || !ds_->editing()) return;
-    if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
-                     QStringLiteral("저장확인"), ui::Icon::Warning))
+    if (ui::askToSave())
         RzBitBtn4Click();
     else
         guard([&] { ds_->cancel(); });

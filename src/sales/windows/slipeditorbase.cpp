@@ -385,6 +385,19 @@ void SlipEditorBase::linesBeforeProducts() {
 }
 
 void SlipEditorBase::finishCreate() {
+    // The items every editor's form captions alike; a form without one of
+    // these widgets leaves its item to the shared title.
+    std::vector<ui::CaptionedColumn> captioned = {
+        {"PANMAETOP", "PANMAEDATE", "Top_Date_1"},
+        {"PANMAETOP", "PANMAE_TOP_JUNPU_NAME", "RzLabel2"},
+        {"PANMAETOP", "TOP_CHAMGO_GUBUN_S", "Top_BuLu_1"},
+        {"PANMAETOP", "GITANAME2", "RzLabel3"},
+        {"PANMAETOP", "TOPGITAS3", "RzComboBox1"},
+        {"GOGAEK", "MEMOTOP", "RzLabel25"},
+        {"GOGAEK", "MISU_PRINT", "RzDBCheckBox1"},
+        {"GOGAEK", "DATE_PRINT", "RzDBCheckBox2"}};
+    for (const ui::CaptionedColumn& c : ownCaptions()) captioned.push_back(c);
+    captions_ = ui::windowCaptions(this, captioned);
     linesBeforeProducts();
     // The size caption takes an earlier price's date ("규   격(… 이전단가)").
     ui::keepToColumn(w_.Label17);

@@ -18,12 +18,14 @@
 #include <QLineEdit>
 #include <QList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/money/saletotals.h"
 #include "core/productsave.h"
+#include "core/ui/captions.h"
 #include "core/ui/settingshandover.h"
 #include "customers/hub/newslipcontract.h"
 #include "products/productpicks.h"
@@ -357,6 +359,9 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // The controls of this editor a preset reaches (newslip::editorControls of its form).
     virtual customers::newslip::EditorControls presetControls() const { return {}; }
     virtual std::optional<ui::SettingsPreset> settingsPreset() const { return std::nullopt; }
+    // The items of this editor's form, beyond those every editor's form
+    // captions alike, and the label each is captioned by: refusals name them so.
+    virtual std::vector<ui::CaptionedColumn> ownCaptions() const { return {}; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -469,6 +474,8 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // the line as stored but for the other items the clerk changed, kept as
     // typed. False when the line is gone.
     bool showStoredLine(const db::ChangedSinceReadError& refusal, int lineKey);
+    // The row shows a line's amount in whole won.
+    virtual bool wholeAmountShown() const { return true; }
     QWidget* rowBox(LineItem item) const;
     // A line of this slip as a box names it, from its columns as read.
     QString shownLine(const db::ColumnsAsRead& line) const;
@@ -549,6 +556,8 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
   private:
     // The program's INI key under traits_.variantSection: the product panel hidden on this PC.
     static const QString kPanelHiddenKey;
+    // While the editor lives, refusals name its items by its captions.
+    std::unique_ptr<WindowCaptions> captions_;
     void buildProductPanel();
     void buildCalendar();
 };

@@ -222,10 +222,10 @@ void SlipEditorBase::closeFailed(const std::exception& e) {
 }
 
 void SlipEditorBase::reject() {
-    // Esc after a refused close backs out: the typing goes unsaved, and a
-    // new slip's header with nothing added goes with it.
-    if (refusedClose_ && !checked_) {
-        if (!ui::askYesNo(ui::kBackOutQuestion, ui::kBackOutTitle, ui::Icon::Warning)) return;
+    // Esc after a refused close asks whether to save: yes closes as F12
+    // does (refused again, the editor stays); no backs out, the typing
+    // unsaved and a new slip's header with nothing added gone with it.
+    if (refusedClose_ && !checked_ && !ui::askToSave()) {
         backOut();
         checked_ = true;
     }

@@ -308,7 +308,7 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         RzBitBtn21Click();
         // The dialog shows the customer's receivable with this slip in it: the
         // walk that counts the slip otherwise runs only after a close.
-        customers::hub::recomputeCurrentBalance(*DM1);
+        customers::hub::rereadCurrentCustomer(*DM1);
         rereadHeader();
         dialog->setWindowTitle(texts.caption);
         newslip::CollectionPreset preset;
@@ -341,7 +341,7 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         if (texts.settleBalance) {
             // The dialog's save walked the balance; what the totals above
             // changed without a save is walked here, and only that.
-            customers::hub::recomputeCurrentBalance(*DM1);
+            customers::hub::rereadCurrentCustomer(*DM1);
             // The walks may have rewritten this slip's balance columns.
             rereadHeader();
         }

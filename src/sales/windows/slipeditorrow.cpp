@@ -69,6 +69,17 @@ bool SlipEditorBase::showStoredLine(const db::ChangedSinceReadError& refusal, in
         return false;
     }
     SB_dbgdDblClick();
+    // A figure the box says it loaded shows as the column it names stores it
+    // (a twin another writer set alone), and the change after it starts there.
+    settingRow_ = true;
+    bool figures = false;
+    for (const auto& [item, value] : refusedFigures(traits_.family, refusal.stored()))
+        if (auto* edit = qobject_cast<QLineEdit*>(rowBox(item)); edit && numberOf(edit) != value) {
+            setNumber(edit, value, item == LineItem::Amount && wholeAmountShown());
+            figures = true;
+        }
+    settingRow_ = false;
+    if (figures) rememberRowLine();
     settingRow_ = true;
     for (const auto& [box, text] : kept) {
         if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->setText(text);

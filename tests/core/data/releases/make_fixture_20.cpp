@@ -1,7 +1,8 @@
-// Built inside a worktree of the release before (make_fixture.sh adds it
-// there, never to this tree): the database that release makes, signed in
-// once, with card-excluded consolidated invoices of May 2024, copied to
-// $FIXTURE_OUT for gbak. Written against that release's own test helpers.
+// Built inside a worktree of the release whose own step is 20 (main 76d7a7a;
+// make_fixture.sh adds it there, never to this tree): the database that
+// release makes, signed in once, with card-excluded consolidated invoices of
+// May 2024, copied to $FIXTURE_OUT for gbak. Written against that release's
+// own test helpers.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
