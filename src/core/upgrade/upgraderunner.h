@@ -195,17 +195,20 @@ class Runner {
     // ---- the update of a copy no one else opens (WorkCopy) ----
     // A failure anywhere discards the copy, so the steps need not leave the
     // copy finished or resumable between their statements; what counts is
-    // that each slip page is written a bounded number of times. From here:
+    // that each row is written once where the engine allows. From here:
     // - the statements that make or change a table's columns run beside the
     //   data, gathered in one transaction that commits only when something
     //   reads or writes data (the checks of the system tables read it
     //   uncommitted);
     // - the data statements wait in order until something reads data, then
-    //   run in one transaction (the batch) that stays open to the end; the
-    //   passes over the slips run together, a range of slips at a time,
-    //   with the meter;
-    // - indexes, triggers, routines and constraints are made in the batch:
-    //   the engine builds them at its commit, once the data is in;
+    //   run in one transaction (the batch) that stays open to the end;
+    // - a pass (an UPDATE of one table that reads only its own rows) waits
+    //   until something reads what it writes or writes what it reads; the
+    //   passes of a table then run as one statement that writes each row
+    //   once (passes.h), the slips a range of keys at a time with the meter;
+    // - indexes, routines and keys are made in the batch: the engine builds
+    //   them at its commit, once the data is in; triggers are made at the
+    //   end, as they would fire on the data after them;
     // - statements the steps and the routines they call send without a
     //   transaction run in the batch, and a routine's own transaction first
     //   commits it (db::StatementRouting).
