@@ -576,7 +576,7 @@ void Runner::conversionMeter(const QString& what, int done, int of) {
 
 db::Transaction* Runner::route(const QString& sql) {
     if (readsOnlySystemTables(sql)) return tableDdl_ ? tableDdl_.get() : &batchTransaction();
-    commitTableDdl();
+    commitTableDdlFor(sql);
     runQueued();
     // A pass waits until something reads what it writes or writes what it reads.
     runHeldBefore(touchOf(sql));
@@ -627,6 +627,26 @@ void Runner::tableDdl(const QString& sql) {
             if (!inPlace(one, true)) throw StepFailed{one, e.message()};
         }
     }
+}
+
+void Runner::commitTableDdlFor(const QString& sql) {
+    if (!tableDdl_) return;
+    // The batch sees a table's new columns only once they are committed; a
+    // statement over other tables lets them wait, so that the steps' column
+    // changes commit together rather than each before the next step's read.
+    static const QRegularExpression createTable(
+        QStringLiteral("^\\s*CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const Touch t = touchOf(sql);
+    bool touches = t.anyTable || t.tables.isEmpty();
+    for (const QString& statement : tableDdlRun_) {
+        if (touches) break;
+        QRegularExpressionMatch m = alterTablePattern().match(statement);
+        if (!m.hasMatch()) m = createTable.match(statement);
+        const QString table = m.hasMatch() ? m.captured(1).toUpper() : QString();
+        touches = table.isEmpty() || t.tables.contains(table) || t.names.contains(table);
+    }
+    if (touches) commitTableDdl();
 }
 
 void Runner::commitTableDdl() {
@@ -680,6 +700,8 @@ void Runner::runQueued() {
 }
 
 void Runner::runInBatch(const Data& d, const QString& sql, const db::Params& params) {
+    commitTableDdlFor(sql);
+    if (!d.skipWhen.isEmpty()) commitTableDdlFor(d.skipWhen);
     db::Transaction& tr = batchTransaction();
     try {
         if (!d.skipWhen.isEmpty() && !conn_.select(d.skipWhen, {}, &tr).rows.empty()) return;
@@ -715,6 +737,7 @@ void Runner::runPasses(std::vector<Data> held) {
     // Each table's passes, in order, as few statements as write each row once.
     std::map<QString, std::vector<Pass>> passes;
     for (const Data& d : held) {
+        commitTableDdlFor(d.sql);
         std::optional<Pass> p = takeApart(d);
         passes[p->table].push_back(std::move(*p));
     }

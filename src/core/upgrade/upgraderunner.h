@@ -260,6 +260,8 @@ class Runner {
     db::Transaction& batchTransaction();
     void tableDdl(const QString& statement);
     void commitTableDdl();
+    // Commits tableDdl_ when sql may read or write a table it changes.
+    void commitTableDdlFor(const QString& sql);
     // Runs everything that waits.
     void flush();
     // Runs the queue in order, but for the passes, which wait in held_.
