@@ -138,13 +138,16 @@ void BM_FirstStartOnAnOlderProgramsDatabase(benchmark::State& state) {
             t.start();
             upgrade::SignInUpgradeReport report;
             upgrade::UpgradeResult r = upgrade::runSignInRepairStepA(*c);
-            if (r == upgrade::UpgradeResult::Continue) r = upgrade::runSignInUpgrade(*c, {}, &report);
+            if (r == upgrade::UpgradeResult::Continue)
+                r = upgrade::runSignInUpgrade(*c, {}, &report);
             starts.push_back(double(t.nsecsElapsed()) / 1e9);
             const qint64 all = bytesWritten() - w0;
             written.push_back(double(all) / kPageSize);
             writes.push_back(double(all - (report.onACopy ? fileBytes : 0)) / kPageSize);
             transactions.push_back(double(nextTransaction(*c) - t0));
-            if (r != upgrade::UpgradeResult::EndProgram && r != upgrade::UpgradeResult::Continue)
+            if ((r != upgrade::UpgradeResult::EndProgram &&
+                 r != upgrade::UpgradeResult::Continue) ||
+                !report.failedStatement.isEmpty())
                 state.SkipWithError("the first start stopped");
             c->detach();
             QFile::remove(work);
