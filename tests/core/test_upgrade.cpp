@@ -100,6 +100,9 @@ TEST(SchemaUpgrade, OldDatabaseEndsEqualToAFreshOneAndASecondSignInChangesNothin
     Messages messages;
     CleanUp cleanUp;
     auto c = attachTo(copyOfOldDatabase(dir.path()));
+    // Another attachment shares the file, as a server's file is shared: it is
+    // updated where it is, step by step (on a copy: test_upgrade_copy.cpp).
+    auto other = attachTo(c->databaseName(), "other");
 
     // The shape the steps and repairs trigger on.
     EXPECT_EQ(columns(*c, "LAN_CON1"), 44);
@@ -348,6 +351,8 @@ TEST(SchemaUpgrade, AFailedStatementLeavesItsStepForTheNextSignIn) {
         const QString path = copyOfOldDatabase(dir.path());
         {
             auto c = attachTo(path);
+            // Shared with another attachment: updated where it is.
+            auto other = attachTo(path, "other");
             c->executeDdl("CREATE EXCEPTION E_TEST_REFUSED 'refused by the test'");
             c->executeDdl(QStringLiteral("CREATE TRIGGER T_TEST_REFUSE FOR %1 ACTIVE BEFORE UPDATE "
                                          "AS BEGIN IF (%2) THEN "

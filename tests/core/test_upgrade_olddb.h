@@ -243,6 +243,54 @@ inline void createOldDatabase(const QString& path, const OldDbOptions& options =
     c.detach();
 }
 
+// A shop's slips as the older program wrote them (its columns, texts and
+// marks): 500 customers from key 101, products 2 to 200, and sale slips of
+// two lines keyed from 101 (headers) and 101 (lines), past the fixture's rows.
+inline void addOlderShopSlips(const QString& path, int slips) {
+    auto c = attachTo(path, QStringLiteral("fill"));
+    auto tr = c->begin();
+    c->execute(QStringLiteral(
+                   "EXECUTE BLOCK (C INTEGER = ?) AS DECLARE I INTEGER = 1; BEGIN "
+                   "WHILE (I <= C) DO BEGIN "
+                   "INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, SAUPNAME, TEL1, ADDR1, "
+                   "DANGACHACK_NAME, GOGAEKDATE, TOTALMISUPAY) VALUES (100 + :I, '거래처' || :I, "
+                   "'대표' || :I, '02-123-' || :I, '서울시 중구 ' || :I || '번지', '이전 단가', "
+                   "'2019-01-01', 0); I = I + 1; END END"),
+               {500}, tr.get());
+    c->execute(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 2; BEGIN "
+                              "WHILE (I <= 200) DO BEGIN "
+                              "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, JAEPUMDATE, "
+                              "TEMP_CHEK_NUMERIC) VALUES (:I, '품목' || :I, '2019-01-01', 0); "
+                              "I = I + 1; END END"),
+               {}, tr.get());
+    c->execute(
+        QStringLiteral(
+            "EXECUTE BLOCK (N INTEGER = ?) AS "
+            "DECLARE I INTEGER = 1; DECLARE G INTEGER; DECLARE D DATE; DECLARE J INTEGER; "
+            "DECLARE A DOUBLE PRECISION; BEGIN WHILE (I <= N) DO BEGIN "
+            "G = 101 + MOD(I, 500); D = CAST('2020-01-01' AS DATE) + MOD(I, 1400); "
+            "A = 2 * (1000 + MOD(I, 7) * 100); "
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, PANMAENAME, "
+            "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEPAY, TOPGITAN2, TOPGITAN1, GITAPAY4, MISUPAY, "
+            "T32LOGI, SAEGUM_PRINT, SAEGUM_PRINT_INT, LOGIN_NAME, TOP_GOGAEKNAME, TOPGITAS3, "
+            "H_CODE, TOP_CHAMGO_GUBUN_S, JAEPUM_SAEBU_CHANGGO_INT_S) VALUES (100 + :I, :G, :D, "
+            "'품목 외 1건', 5, '판 매', :A * 2.2, :A * 2, :A * 0.2, 0, :A * 2.2, "
+            "CASE WHEN MOD(:I, 3) = 0 THEN 'Ok' END, CASE WHEN MOD(:I, 5) = 0 THEN 'True' ELSE "
+            "'0' END, 0, '관리자', '거래처' || :G, '세별도', 'A', '일반', '본창고'); "
+            "J = 1; WHILE (J <= 2) DO BEGIN "
+            "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, JAEPUMCOUNT, "
+            "SAE_GUBUN, SAEBU_GIBUN_NAME, SURANG, DANGA, PANMAEPAY, J_MAEIB_DANGA_SUN, "
+            "PANMAEDATE, SAE_GO_COUNT, S_JAEPUM_NAME, S_JUNPU_GUBUN_S, S_TOP_GOGAEKNAME, "
+            "GU_JAEPUMPANMAECOUNT, H_COUNT, LOGIN_NAME) VALUES (100 + (:I - 1) * 2 + :J, 100 + :I, "
+            ":J, 2 + MOD(:I + :J, 199), 5, '매출', 2, :A / 2, :A, 300, :D, :G, "
+            "'품목' || (2 + MOD(:I + :J, 199)), '판 매', '거래처' || :G, 0, 1, '관리자'); "
+            "J = J + 1; END "
+            "I = I + 1; END END"),
+        {slips}, tr.get());
+    tr->commit();
+    c->detach();
+}
+
 // A copy of the standard old database, built once per test program.
 inline QString copyOfOldDatabase(const QString& folder) {
     static QTemporaryDir dir;

@@ -75,7 +75,7 @@ class FbRef {
     I* forget() { return std::exchange(p_, nullptr); }
     void reset() noexcept {
         if (!p_) return;
-        if constexpr (requires(I* p) { p->release(); })
+        if constexpr (requires(I * p) { p->release(); })
             p_->release();
         else
             p_->dispose();
@@ -86,7 +86,7 @@ class FbRef {
     I* p_ = nullptr;
 };
 
-const std::set<long> kLostCodes = {isc_network_error, isc_net_read_err, isc_net_write_err,
+const std::set<long> kLostCodes = {isc_network_error,      isc_net_read_err, isc_net_write_err,
                                    isc_lost_db_connection, isc_att_shutdown, isc_shutdown,
                                    isc_net_connect_err};
 const std::set<long> kConflictCodes = {isc_update_conflict, isc_deadlock, isc_lock_conflict,
@@ -120,46 +120,58 @@ bool hasCode(const long* codes, int count, std::initializer_list<long> wanted) {
 QString koreanDbMessage(ErrorKind kind, int sqlcode, const long* codes, int count,
                         const QString& engineText) {
     switch (kind) {
-        case ErrorKind::LostConnection: return kServerStoppedMessage;
-        case ErrorKind::UpdateConflict: return kBusyElsewhereMessage;
+        case ErrorKind::LostConnection:
+            return kServerStoppedMessage;
+        case ErrorKind::UpdateConflict:
+            return kBusyElsewhereMessage;
         case ErrorKind::UniqueKey:
-            return QStringLiteral("[저장실패] 같은 번호의 자료가 이미 있습니다. 목록을 다시 "
-                                  "불러온 후 다시 시도하시기 바랍니다.");
+            return QStringLiteral(
+                "[저장실패] 같은 번호의 자료가 이미 있습니다. 목록을 다시 "
+                "불러온 후 다시 시도하시기 바랍니다.");
         case ErrorKind::ForeignKey:
-            return QStringLiteral("[저장실패] 연결된 자료가 없거나, 다른 자료가 사용하고 있는 "
-                                  "자료입니다.");
+            return QStringLiteral(
+                "[저장실패] 연결된 자료가 없거나, 다른 자료가 사용하고 있는 "
+                "자료입니다.");
         case ErrorKind::Permission:
             return QStringLiteral("[ 자료접근 권한없음 ] 이 자료를 읽거나 저장할 권한이 없습니다.");
         case ErrorKind::Check:
-            return QStringLiteral("[저장실패] 저장할 수 없는 값이 들어 있습니다. 입력값을 "
-                                  "확인하시기 바랍니다.");
+            return QStringLiteral(
+                "[저장실패] 저장할 수 없는 값이 들어 있습니다. 입력값을 "
+                "확인하시기 바랍니다.");
         case ErrorKind::UserException:
             // Our own schema's exceptions carry their text as written.
             return engineText;
-        case ErrorKind::Other: break;
+        case ErrorKind::Other:
+            break;
     }
     // A file that would not open is missing or not the engine's to use; the
     // full disk and the read-only file are met by a write.
     if (hasCode(codes, count, {isc_io_open_err}))
-        return QStringLiteral("[ 자료파일 열기 실패 ] 자료파일을 열지 못했습니다.\r그 경로에 "
-                              "자료파일이 없거나, 자료서버가 그 파일을 읽고 쓸 수 없습니다. "
-                              "자료파일의 경로와 권한을 확인하신 후 다시 시도하시기 바랍니다.");
-    if (hasCode(codes, count, {isc_io_error, isc_io_write_err, isc_io_create_err,
-                               isc_read_only_database}))
+        return QStringLiteral(
+            "[ 자료파일 열기 실패 ] 자료파일을 열지 못했습니다.\r그 경로에 "
+            "자료파일이 없거나, 자료서버가 그 파일을 읽고 쓸 수 없습니다. "
+            "자료파일의 경로와 권한을 확인하신 후 다시 시도하시기 바랍니다.");
+    if (hasCode(codes, count,
+                {isc_io_error, isc_io_write_err, isc_io_create_err, isc_read_only_database}))
         return kFileNotWritableMessage;
     if (hasCode(codes, count, {isc_string_truncation}))
-        return QStringLiteral("[ 입력 길이 초과 ] 입력한 글자가 항목의 길이보다 깁니다. 줄여서 "
-                              "다시 입력하시기 바랍니다.");
+        return QStringLiteral(
+            "[ 입력 길이 초과 ] 입력한 글자가 항목의 길이보다 깁니다. 줄여서 "
+            "다시 입력하시기 바랍니다.");
     if (hasCode(codes, count, {isc_convert_error, isc_date_range_exceeded}))
-        return QStringLiteral("[ 입력값 오류 ] 날짜나 숫자로 읽을 수 없는 값이 있습니다. 날짜는 "
-                              "YYYY-MM-DD로 입력하시기 바랍니다.");
-    if (hasCode(codes, count, {isc_arith_except, isc_exception_float_overflow,
-                               isc_exception_float_invalid_operand, isc_exception_integer_overflow,
-                               isc_numeric_out_of_range}))
-        return QStringLiteral("[ 입력값 오류 ] 숫자가 너무 크거나 숫자가 아닌 값이 있습니다. 다시 "
-                              "입력하시기 바랍니다.");
-    return QStringLiteral("[ 자료처리 오류 ] 자료를 처리하지 못했습니다. (오류번호 %1)\r잠시후 다시 "
-                          "시도하시고, 계속되면 관리자에게 문의하시기 바랍니다.")
+        return QStringLiteral(
+            "[ 입력값 오류 ] 날짜나 숫자로 읽을 수 없는 값이 있습니다. 날짜는 "
+            "YYYY-MM-DD로 입력하시기 바랍니다.");
+    if (hasCode(
+            codes, count,
+            {isc_arith_except, isc_exception_float_overflow, isc_exception_float_invalid_operand,
+             isc_exception_integer_overflow, isc_numeric_out_of_range}))
+        return QStringLiteral(
+            "[ 입력값 오류 ] 숫자가 너무 크거나 숫자가 아닌 값이 있습니다. 다시 "
+            "입력하시기 바랍니다.");
+    return QStringLiteral(
+               "[ 자료처리 오류 ] 자료를 처리하지 못했습니다. (오류번호 %1)\r잠시후 다시 "
+               "시도하시고, 계속되면 관리자에게 문의하시기 바랍니다.")
         .arg(sqlcode);
 }
 
@@ -294,12 +306,18 @@ void throwClassified(int sqlcode, long gdscode, const QString& message, const lo
         lines.contains(QLatin1Char('-') + QLatin1String(kCardSlipException)))
         throwCardSlipError(sqlcode, gdscode, message, lines);
     switch (sqlcode) {
-        case -836: raise<UserExceptionError>(sqlcode, gdscode, message, codes, count);
-        case -803: raise<UniqueKeyError>(sqlcode, gdscode, message, codes, count);
-        case -551: raise<PermissionError>(sqlcode, gdscode, message, codes, count);
-        case -530: raise<ForeignKeyError>(sqlcode, gdscode, message, codes, count);
-        case -297: raise<CheckError>(sqlcode, gdscode, message, codes, count);
-        default: break;
+        case -836:
+            raise<UserExceptionError>(sqlcode, gdscode, message, codes, count);
+        case -803:
+            raise<UniqueKeyError>(sqlcode, gdscode, message, codes, count);
+        case -551:
+            raise<PermissionError>(sqlcode, gdscode, message, codes, count);
+        case -530:
+            raise<ForeignKeyError>(sqlcode, gdscode, message, codes, count);
+        case -297:
+            raise<CheckError>(sqlcode, gdscode, message, codes, count);
+        default:
+            break;
     }
     raise<OtherDbError>(sqlcode, gdscode, message, codes, count);
 }
@@ -531,8 +549,10 @@ class RowReader {
                 memcpy(&id, p, sizeof id);
                 return readBlob(conn_, tr_, id, c.subType);
             }
-            case SQL_BOOLEAN: return bool(*p);
-            default: return {};
+            case SQL_BOOLEAN:
+                return bool(*p);
+            default:
+                return {};
         }
     }
 
@@ -644,10 +664,9 @@ FbRef<IMessageMetadata> bindParams(Connection& conn, Transaction& tr, IMessageMe
     Status st;
     unsigned n = described->getCount(&st);
     if (unsigned(params.size()) != n)
-        throw OtherDbError(0, 0,
-                           QStringLiteral("parameter count %1, statement expects %2")
-                               .arg(params.size())
-                               .arg(n));
+        throw OtherDbError(
+            0, 0,
+            QStringLiteral("parameter count %1, statement expects %2").arg(params.size()).arg(n));
     FbRef<IMetadataBuilder> b(described->getBuilder(&st));
     struct Plan {
         enum Kind { Null, Text, Int, Double, Stamp, Blob } kind;
@@ -708,12 +727,11 @@ FbRef<IMessageMetadata> bindParams(Connection& conn, Transaction& tr, IMessageMe
             b->setLength(&st, i, 8);
             b->setScale(&st, i, 0);
         } else if (typeId == QMetaType::QDate || typeId == QMetaType::QDateTime) {
-            QDateTime dt = typeId == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
-                                                      : v.toDateTime();
+            QDateTime dt =
+                typeId == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
             pl.kind = Plan::Stamp;
-            pl.ts.timestamp_date = util()->encodeDate(unsigned(dt.date().year()),
-                                                      unsigned(dt.date().month()),
-                                                      unsigned(dt.date().day()));
+            pl.ts.timestamp_date = util()->encodeDate(
+                unsigned(dt.date().year()), unsigned(dt.date().month()), unsigned(dt.date().day()));
             pl.ts.timestamp_time =
                 util()->encodeTime(unsigned(dt.time().hour()), unsigned(dt.time().minute()),
                                    unsigned(dt.time().second()), unsigned(dt.time().msec() * 10));
@@ -741,7 +759,8 @@ FbRef<IMessageMetadata> bindParams(Connection& conn, Transaction& tr, IMessageMe
         short nullFlag = pl.kind == Plan::Null ? -1 : 0;
         memcpy(buffer.data() + meta->getNullOffset(&st, i), &nullFlag, sizeof nullFlag);
         switch (pl.kind) {
-            case Plan::Null: break;
+            case Plan::Null:
+                break;
             case Plan::Text: {
                 unsigned short len = static_cast<unsigned short>(pl.bytes.size());
                 memcpy(data, &len, 2);
@@ -753,8 +772,12 @@ FbRef<IMessageMetadata> bindParams(Connection& conn, Transaction& tr, IMessageMe
                 memcpy(data, &v, 4);
                 break;
             }
-            case Plan::Double: memcpy(data, &pl.d, 8); break;
-            case Plan::Stamp: memcpy(data, &pl.ts, sizeof pl.ts); break;
+            case Plan::Double:
+                memcpy(data, &pl.d, 8);
+                break;
+            case Plan::Stamp:
+                memcpy(data, &pl.ts, sizeof pl.ts);
+                break;
             case Plan::Blob: {
                 ISC_QUAD id;
                 FbRef<IBlob> blob(conn.attachment()->createBlob(&st, tr.handle(), &id, 0, nullptr));
@@ -791,11 +814,13 @@ std::vector<unsigned char> makeTpb(const TxOptions& o) {
             tpb.push_back(isc_tpb_lock_timeout);
             tpb.push_back(4);
             int32_t t = o.lockTimeoutSeconds;
-            for (int k = 0; k < 4; ++k) tpb.push_back(static_cast<unsigned char>((t >> (8 * k)) & 0xFF));
+            for (int k = 0; k < 4; ++k)
+                tpb.push_back(static_cast<unsigned char>((t >> (8 * k)) & 0xFF));
         }
     } else {
         tpb.push_back(isc_tpb_nowait);
     }
+    if (o.noUndo) tpb.push_back(isc_tpb_no_auto_undo);
     for (const QString& table : o.reserve) {
         const QByteArray name = table.toUpper().toLatin1();
         tpb.push_back(isc_tpb_lock_write);
@@ -842,7 +867,9 @@ void Transaction::abandon() noexcept {
 
 void Transaction::commit() {
     // Given up when its connection detached: nothing of it was stored.
-    if (abandoned_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("transaction given up at detach"));
+    if (abandoned_)
+        throw LostConnectionError(-901, isc_network_error,
+                                  QStringLiteral("transaction given up at detach"));
     if (!tra_) return;
     fbCall(connection_, [&] {
         Status st;
@@ -859,7 +886,9 @@ void Transaction::runCommitted() {
 }
 
 void Transaction::commitRetaining() {
-    if (abandoned_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("transaction given up at detach"));
+    if (abandoned_)
+        throw LostConnectionError(-901, isc_network_error,
+                                  QStringLiteral("transaction given up at detach"));
     if (!tra_) return;
     fbCall(connection_, [&] {
         Status st;
@@ -937,13 +966,14 @@ Connection::~Connection() {
 }
 
 namespace {
-IXpbBuilder* makeDpb(const ConnectOptions& o, int dialect, int pageSize) {
+IXpbBuilder* makeDpb(const ConnectOptions& o, const FileSetup& setup, int dialect, int pageSize) {
     Status st;
     IXpbBuilder* dpb = util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(&st, isc_dpb_user_name, codec::toCp949(o.user).constData());
     dpb->insertString(&st, isc_dpb_password, codec::toCp949(o.password).constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, "NONE");
-    if (o.connectTimeoutSeconds > 0) dpb->insertInt(&st, isc_dpb_connect_timeout, o.connectTimeoutSeconds);
+    if (o.connectTimeoutSeconds > 0)
+        dpb->insertInt(&st, isc_dpb_connect_timeout, o.connectTimeoutSeconds);
     // Old row versions are cleaned by the reads that meet them, as a save's own
     // reads meet those of the rows it writes again: the page is written once,
     // with the save. The background collector writes each such page a second
@@ -951,6 +981,8 @@ IXpbBuilder* makeDpb(const ConnectOptions& o, int dialect, int pageSize) {
     // table's pointer page. The engine takes this when it opens the file in
     // this process; a server keeps its own setting.
     dpb->insertString(&st, isc_dpb_config, "GCPolicy = cooperative");
+    if (setup.forcedWrites) dpb->insertInt(&st, isc_dpb_force_write, *setup.forcedWrites ? 1 : 0);
+    if (setup.pageBuffers > 0) dpb->insertInt(&st, isc_dpb_num_buffers, setup.pageBuffers);
     if (pageSize > 0) {
         dpb->insertInt(&st, isc_dpb_sql_dialect, dialect);
         dpb->insertInt(&st, isc_dpb_page_size, pageSize);
@@ -986,7 +1018,7 @@ QString allColumnsShown(Connection& conn, const QString& table, const QString& q
     return shown.isEmpty() ? QStringLiteral("*") : shown;
 }
 
-void Connection::open(const ConnectOptions& options, int pageSize) {
+void Connection::open(const ConnectOptions& options, int pageSize, const FileSetup& setup) {
     detach();
     options_ = options;
     lostReported_ = false;
@@ -994,7 +1026,7 @@ void Connection::open(const ConnectOptions& options, int pageSize) {
     const QByteArray path = codec::toCp949(options.database);
     att_ = fbCall(*this, [&] {
         Status st;
-        FbRef<IXpbBuilder> dpb(makeDpb(options, dialect_, pageSize));
+        FbRef<IXpbBuilder> dpb(makeDpb(options, setup, dialect_, pageSize));
         FbRef<IProvider> prov(master()->getDispatcher());
         return pageSize > 0 ? prov->createDatabase(&st, path.constData(), dpb->getBufferLength(&st),
                                                    dpb->getBuffer(&st))
@@ -1013,9 +1045,9 @@ void Connection::open(const ConnectOptions& options, int pageSize) {
 
 // The engine installs its signal handlers when it starts; the program's own
 // are put back after each attach, whatever its outcome.
-void Connection::attach(const ConnectOptions& options) {
+void Connection::attach(const ConnectOptions& options, const FileSetup& setup) {
     try {
-        open(options, 0);
+        open(options, 0, setup);
     } catch (...) {
         reassertStopSignals();
         throw;
@@ -1099,6 +1131,7 @@ void Connection::checkUsable() const {
 }
 
 std::unique_ptr<Transaction> Connection::begin(const TxOptions& options) {
+    if (routing_.beforeBegin) routing_.beforeBegin();
     return std::make_unique<Transaction>(*this, options);
 }
 
@@ -1203,6 +1236,7 @@ int Connection::runPrepared(Prepared& p, const Params& params, Transaction& tr, 
 
 QueryResult Connection::select(const QString& sql, const Params& params, Transaction* tr) {
     QueryResult r;
+    if (!tr) tr = routed(sql);
     Transaction& in = tr ? *tr : readTransaction();
     run(sql, params, in, &r);
     return r;
@@ -1215,6 +1249,7 @@ QVariant Connection::scalar(const QString& sql, const Params& params, Transactio
 }
 
 int Connection::execute(const QString& sql, const Params& params, Transaction* tr) {
+    if (!tr) tr = routed(sql);
     if (tr) return run(sql, params, *tr, nullptr);
     Transaction own(*this, TxOptions{});
     int n = run(sql, params, own, nullptr);
@@ -1227,6 +1262,7 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params&
     std::unique_ptr<Cursor> c(new Cursor);
     c->connection_ = this;
     cursors_.insert(c.get());
+    if (!tr) tr = routed(sql);
     if (!tr) {
         TxOptions o;
         o.readOnly = true;
@@ -1256,16 +1292,25 @@ void Connection::forEachRaw(const QString& sql, const Params& params, Transactio
     auto kindOf = [](unsigned type) {
         using K = RawRow::Kind;
         switch (type) {
-            case SQL_TEXT: return K::Char;
-            case SQL_VARYING: return K::VarChar;
-            case SQL_SHORT: return K::Int16;
-            case SQL_LONG: return K::Int32;
-            case SQL_INT64: return K::Int64;
-            case SQL_FLOAT: return K::Float;
+            case SQL_TEXT:
+                return K::Char;
+            case SQL_VARYING:
+                return K::VarChar;
+            case SQL_SHORT:
+                return K::Int16;
+            case SQL_LONG:
+                return K::Int32;
+            case SQL_INT64:
+                return K::Int64;
+            case SQL_FLOAT:
+                return K::Float;
             case SQL_DOUBLE:
-            case SQL_D_FLOAT: return K::Double;
-            case SQL_BOOLEAN: return K::Boolean;
-            default: return K::Other;
+            case SQL_D_FLOAT:
+                return K::Double;
+            case SQL_BOOLEAN:
+                return K::Boolean;
+            default:
+                return K::Other;
         }
     };
     fbCall(*this, [&] {
@@ -1339,9 +1384,10 @@ bool Connection::tableExists(const QString& table) {
 }
 
 QStringList Connection::columnNames(const QString& table) {
-    QueryResult r = select(QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS "
-                                          "WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION"),
-                           {table.toUpper()});
+    QueryResult r =
+        select(QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS "
+                              "WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION"),
+               {table.toUpper()});
     QStringList out;
     for (const Row& row : r.rows) out << row[0].toString().trimmed();
     return out;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -36,12 +37,21 @@ struct ConnectOptions {
     int connectTimeoutSeconds = 0;  // 0: the client library's own
 };
 
+// What an attach sets on the file it opens.
+struct FileSetup {
+    // Forced writes (the engine keeps the setting in the file); none leaves
+    // them as the file has them.
+    std::optional<bool> forcedWrites;
+    // Pages of the page cache when this attach opens the file; 0: the engine's.
+    int pageBuffers = 0;
+};
+
 struct ColumnInfo {
-    QString name;      // column or alias name, upper case as the engine gives it
-    QString field;     // the underlying column name
-    QString relation;  // the table it comes from, empty for expressions
-    unsigned type = 0; // SQL_* type without the null bit
-    int length = 0;    // bytes for text
+    QString name;       // column or alias name, upper case as the engine gives it
+    QString field;      // the underlying column name
+    QString relation;   // the table it comes from, empty for expressions
+    unsigned type = 0;  // SQL_* type without the null bit
+    int length = 0;     // bytes for text
     int scale = 0;
     int subType = 0;
     bool nullable = true;
@@ -61,6 +71,10 @@ struct TxOptions {
     bool wait = true;
     int lockTimeoutSeconds = 10;  // 0 waits without limit
     bool snapshot = false;        // read committed unless set
+    // No undo log of its own: a failure leaves its changes to be thrown away
+    // with the whole file (the update of a copy), so a long run of writes
+    // keeps nothing to undo them by.
+    bool noUndo = false;
     // Tables held for protected write from the start: other transactions
     // read them but wait to write them until this one ends. The start waits
     // for the transactions that are writing them (its wait and lock timeout);
@@ -75,7 +89,7 @@ class RowReader;
 // decoded, so a pass over hundreds of thousands of lines stays cheap. Valid
 // only inside the call that receives it.
 class RawRow {
-public:
+  public:
     bool isNull(size_t column) const {
         short flag;
         memcpy(&flag, buffer_ + slots_[column].nullOffset, sizeof flag);
@@ -97,10 +111,14 @@ public:
         const Slot& s = slots_[column];
         if (isNull(column)) return 0;
         switch (s.kind) {
-            case Kind::Int16: return load<int16_t>(s);
-            case Kind::Int32: return load<int32_t>(s);
-            case Kind::Int64: return load<int64_t>(s);
-            default: return 0;
+            case Kind::Int16:
+                return load<int16_t>(s);
+            case Kind::Int32:
+                return load<int32_t>(s);
+            case Kind::Int64:
+                return load<int64_t>(s);
+            default:
+                return 0;
         }
     }
     // A number with its scale applied; 0 when NULL.
@@ -108,12 +126,16 @@ public:
         const Slot& s = slots_[column];
         if (isNull(column)) return 0;
         switch (s.kind) {
-            case Kind::Double: return load<double>(s);
-            case Kind::Float: return load<float>(s);
+            case Kind::Double:
+                return load<double>(s);
+            case Kind::Float:
+                return load<float>(s);
             case Kind::Int16:
             case Kind::Int32:
-            case Kind::Int64: return double(integer(column)) * s.factor;
-            default: return 0;
+            case Kind::Int64:
+                return double(integer(column)) * s.factor;
+            default:
+                return 0;
         }
     }
     // A BOOLEAN; false when NULL.
@@ -122,9 +144,19 @@ public:
                buffer_[slots_[column].offset] != 0;
     }
 
-private:
+  private:
     friend class Connection;
-    enum class Kind : unsigned char { Other, Char, VarChar, Int16, Int32, Int64, Float, Double, Boolean };
+    enum class Kind : unsigned char {
+        Other,
+        Char,
+        VarChar,
+        Int16,
+        Int32,
+        Int64,
+        Float,
+        Double,
+        Boolean
+    };
     struct Slot {
         Kind kind = Kind::Other;
         unsigned offset = 0, nullOffset = 0, length = 0;
@@ -141,7 +173,7 @@ private:
 };
 
 class Transaction {
-public:
+  public:
     Transaction(Connection& connection, const TxOptions& options);
     ~Transaction();  // rolls back when still active
     Transaction(const Transaction&) = delete;
@@ -158,7 +190,7 @@ public:
     Firebird::ITransaction* handle() const { return tra_; }
     Connection& connection() const { return connection_; }
 
-private:
+  private:
     friend class Connection;
     void runCommitted();
     // The connection detaches: the handle goes back before the attachment does.
@@ -173,7 +205,7 @@ private:
 
 // Streams the rows of one select.
 class Cursor {
-public:
+  public:
     ~Cursor();
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
@@ -182,7 +214,7 @@ public:
     bool fetch(Row& row);
     void close();
 
-private:
+  private:
     friend class Connection;
     Cursor() = default;
     Connection* connection_ = nullptr;  // registered with it while both live
@@ -195,6 +227,18 @@ private:
     std::unique_ptr<RowReader> reader_;
 };
 
+// Where statements given no transaction run, for work that keeps one
+// transaction open across many calls (the update of a copy of the database
+// no one else opens) and lets the routines it calls read what it wrote:
+// route returns the transaction a statement runs in (it may first finish
+// pending work of its own), or null for the usual read transaction or a
+// transaction of the statement's own; begin() first calls beforeBegin, so
+// that a routine's own transaction sees what the work wrote.
+struct StatementRouting {
+    std::function<Transaction*(const QString& sql)> route;
+    std::function<void()> beforeBegin;
+};
+
 // Work every attach runs in a read-only transaction of its own before the
 // connection is used: the layers above mark their sessions there (the invoice
 // guard marks the program's release). Added once, at start-up.
@@ -203,18 +247,18 @@ void addAttachStep(AttachStep step);
 
 class Connection : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Connection(QString name, int dialect = 1, QObject* parent = nullptr);
     ~Connection() override;
 
     const QString& name() const { return name_; }
     int dialect() const { return dialect_; }
     const QString& databaseName() const { return options_.database; }
-    // What it attached with: another attachment of the same program (the
-    // writer of what is due) attaches alike.
+    // What it attached with (the last attach or create): another attachment
+    // of the same program (the writer of what is due) attaches alike.
     const ConnectOptions& options() const { return options_; }
 
-    void attach(const ConnectOptions& options);
+    void attach(const ConnectOptions& options, const FileSetup& setup = {});
     // Creates a new database (page size in bytes) and stays attached to it.
     void create(const ConnectOptions& options, int pageSize = 8192);
     void detach() noexcept;
@@ -242,6 +286,9 @@ public:
     // whatever else tr wrote, or not at all. A table made this way is not
     // usable in tr itself.
     void executeDdl(const QString& sql, Transaction& tr);
+    // Statements without a transaction go where routing says until it is
+    // cleared (an empty routing); see StatementRouting.
+    void setStatementRouting(StatementRouting routing) { routing_ = std::move(routing); }
     // Forgets the prepared statements. A statement keeps the column list of its
     // preparation, so after the schema changed a "SELECT *" is prepared again.
     void clearStatementCache() noexcept {
@@ -283,10 +330,10 @@ public:
     // Raises the program's typed exception for an engine exception (internal).
     [[noreturn]] void rethrow(const Firebird::FbException& e);
 
-signals:
+  signals:
     void datasetsReleased();
 
-private:
+  private:
     friend class Transaction;
     friend class Cursor;
     struct Prepared {
@@ -296,7 +343,7 @@ private:
         std::vector<ColumnInfo> columns;
         std::vector<unsigned> inTypes;
     };
-    void open(const ConnectOptions& options, int pageSize);
+    void open(const ConnectOptions& options, int pageSize, const FileSetup& setup = {});
     Prepared& prepare(const QString& sql, Transaction& tr);
     Transaction& readTransaction();
     int run(const QString& sql, const Params& params, Transaction& tr, QueryResult* out);
@@ -316,6 +363,10 @@ private:
     std::set<Cursor*> cursors_;
     bool lostReported_ = false;
     QString lostMessage_;
+    StatementRouting routing_;
+    Transaction* routed(const QString& sql) {
+        return routing_.route ? routing_.route(sql) : nullptr;
+    }
     int schemaGeneration_ = 0;
 };
 

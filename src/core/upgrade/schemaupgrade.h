@@ -158,6 +158,8 @@ struct SignInUpgradeReport {
     QString failedStatement;
     // The other PCs attached when the result is OthersAttached.
     QStringList othersAttached;
+    // The update ran on a copy of the file, which took its place (workcopy.h).
+    bool onACopy = false;
 };
 
 // After the login window has closed and the password was saved: the schema

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/steps.h"
+#include "core/upgrade/workcopy.h"
 
 namespace vimbo::upgrade {
 
@@ -727,6 +728,64 @@ void showAdministratorNotes(db::Connection& conn) {
 
 }  // namespace
 
+namespace {
+
+// What the update does to the database it works on (conn, r's): the
+// settings row's steps, the sign-in's repairs and our own step. False when
+// the settings row of 24 columns stopped it after repair F (its message
+// shown).
+bool runTheSteps(Runner& r, SignInUpgradeReport* report, bool& endRequested, QString& doing) {
+    db::Connection& conn = r.conn();
+    doing = QStringLiteral("설정 자료(LAN_CON1) 버전별 자료구조 변경");
+    // Step A's call of the settings-row steps, after the login window closed.
+    if (columnCount(conn, QStringLiteral("LAN_CON1")) != 38 &&
+        columnCount(conn, QStringLiteral("JAEPUM_BULU")) >= 5)
+        runSettingsRowSteps(r, endRequested);
+    doing = QStringLiteral("로그인 때의 자료 점검과 복구");
+    // B: the company row is read below as it is now.
+    repairC(r);
+    repairDE(conn, report);
+    repairF(r);
+    if (columnCount(conn, QStringLiteral("LAN_CON1")) == 24) {
+        ui::showMessage(
+            QStringLiteral("[ 자료구조변경요청 ] 자료구조 변경요청...\r\r") + supportLine(),
+            QStringLiteral("자료구조변경"), ui::Icon::Warning);
+        return false;
+    }
+    repairH(r);
+    repairI(r);
+    repairJ(r);
+    repairK(r);
+    repairL(r);
+    repairM(r);
+    repairN(r);
+    repairO(r);
+    repairP(r);
+    if (r.versionValue().toInt() == schema::kNewestVersion) {
+        doing = QStringLiteral("이 버전의 자료구조 변경(표, 항목, 색인, 트리거와 자료 정리)");
+        r.setPhase(
+            QStringLiteral("[업데이트 2/3] 이 버전에 맞게 자료를 정리하고 월별 집계를 "
+                           "만들고 있습니다."));
+        runOwnFinalStep(r);
+        doing = QStringLiteral("색인 점검");
+        r.setPhase(QStringLiteral("[업데이트 3/3] 색인을 만들고 있습니다."));
+        r.endBatch();
+        ensurePlannedIndexes(r);
+        refreshStatistics(r);
+    }
+    return true;
+}
+
+// Whether the update converts an older program's data: our own step never
+// ran on the database. Every slip is then rewritten, and the update runs on
+// a copy of the file where it can (workcopy.h).
+bool convertsOlderData(Runner& r) {
+    const std::optional<int> from = r.markRow(marks::kOwnStepFrom);
+    return (from ? *from : r.mark(marks::kOwnStep)) == 0;
+}
+
+}  // namespace
+
 UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
                                SignInUpgradeReport* report) {
     bool endRequested = false;
@@ -734,61 +793,70 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
     Left left;
     // What the update is doing, for a failure that names no statement.
     QString doing = kTakingTheLock;
+    QStringList* log = report ? &report->stepsRun : nullptr;
+    std::unique_ptr<WorkCopy> copy;
+    const auto show = [&progress](ProgressEvent::Kind kind, const QString& text = {}) {
+        if (progress) progress({kind, text});
+    };
     try {
         UpgradeLock lock(conn, progress);
-        Runner r(conn, progress, report ? &report->stepsRun : nullptr);
+        Runner r(conn, progress, log);
         // A failure is answered under the lock, before another PC signs in.
         try {
             doing = QStringLiteral("업데이트할 내용 확인");
-            if (schemaChangesDue(conn)) {
-                doing = QStringLiteral(
-                    "업데이트 시작 표시(이전 버전의 프로그램이 로그인하지 않도록 하는 표시) 기록");
-                const Announced announced = announceUpdate(r);
-                doing = QStringLiteral("다른 PC의 접속 확인");
-                if (const QStringList others = otherAttachments(conn); !others.isEmpty()) {
-                    withdrawUpdate(r, announced);
-                    if (report) report->othersAttached = others;
-                    return UpgradeResult::OthersAttached;
+            const bool due = schemaChangesDue(conn);
+            if (due && convertsOlderData(r)) {
+                doing = QStringLiteral("업데이트 준비(자료 파일 복사)");
+                copy = WorkCopy::make(conn, progress);
+            }
+            if (copy) {
+                // conn is on the copy: no other program opens the file
+                // meanwhile, and it stays as it was until the copy takes its
+                // place.
+                Runner w(conn, progress, log);
+                w.collectNotices(&notices);
+                w.batchOnACopy(QStringLiteral(
+                    "[업데이트 1/3] 이전 버전의 자료를 이 버전에 맞게 바꾸고 있습니다."));
+                const bool finished = runTheSteps(w, report, endRequested, doing);
+                w.endBatch();
+                doing = QStringLiteral("업데이트한 자료 파일로 교체");
+                show(Kind::WaitShow, QStringLiteral("업데이트한 자료 파일로 바꾸고 있습니다."));
+                copy->replaceFile();
+                copy.reset();
+                if (report) report->onACopy = true;
+                show(Kind::WaitClose);
+                if (!finished) {
+                    reopenSharedDatasets(conn);
+                    return UpgradeResult::EndProgram;
+                }
+            } else {
+                if (due) {
+                    doing = QStringLiteral(
+                        "업데이트 시작 표시(이전 버전의 프로그램이 로그인하지 않도록 하는 표시) "
+                        "기록");
+                    const Announced announced = announceUpdate(r);
+                    doing = QStringLiteral("다른 PC의 접속 확인");
+                    if (const QStringList others = otherAttachments(conn); !others.isEmpty()) {
+                        withdrawUpdate(r, announced);
+                        if (report) report->othersAttached = others;
+                        return UpgradeResult::OthersAttached;
+                    }
+                }
+                r.collectNotices(&notices);
+                if (!runTheSteps(r, report, endRequested, doing)) {
+                    reopenSharedDatasets(conn);
+                    return UpgradeResult::EndProgram;
                 }
             }
-            r.collectNotices(&notices);
-            doing = QStringLiteral("설정 자료(LAN_CON1) 버전별 자료구조 변경");
-            // Step A's call of the settings-row steps, after the login window closed.
-            if (columnCount(conn, QStringLiteral("LAN_CON1")) != 38 &&
-                columnCount(conn, QStringLiteral("JAEPUM_BULU")) >= 5)
-                runSettingsRowSteps(r, endRequested);
-            doing = QStringLiteral("로그인 때의 자료 점검과 복구");
-            // B: the company row is read below as it is now.
-            repairC(r);
-            repairDE(conn, report);
-            repairF(r);
-            if (columnCount(conn, QStringLiteral("LAN_CON1")) == 24) {
-                ui::showMessage(
-                    QStringLiteral("[ 자료구조변경요청 ] 자료구조 변경요청...\r\r") + supportLine(),
-                    QStringLiteral("자료구조변경"), ui::Icon::Warning);
-                reopenSharedDatasets(conn);
-                return UpgradeResult::EndProgram;
-            }
-            repairH(r);
-            repairI(r);
-            repairJ(r);
-            repairK(r);
-            repairL(r);
-            repairM(r);
-            repairN(r);
-            repairO(r);
-            repairP(r);
-            if (r.versionValue().toInt() == schema::kNewestVersion) {
-                doing =
-                    QStringLiteral("이 버전의 자료구조 변경(표, 항목, 색인, 트리거와 자료 정리)");
-                runOwnFinalStep(r);
-                doing = QStringLiteral("색인 점검");
-                ensurePlannedIndexes(r);
-                refreshStatistics(r);
-            }
         } catch (const std::exception&) {
-            // Any failure, whatever its kind, is answered alike.
-            left = putBackAfterFailure(r);
+            // Any failure, whatever its kind, is answered alike. A copy goes
+            // with all it holds: the file is as it was.
+            if (copy) {
+                copy.reset();
+                show(Kind::WaitClose);
+            } else {
+                left = putBackAfterFailure(r);
+            }
             throw;
         }
     } catch (const StepFailed& f) {

@@ -1,10 +1,15 @@
 #include "core/upgrade/upgraderunner.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "core/db/txrunner.h"
 #include "core/messages.h"
+#include "core/upgrade/passes.h"
 
 namespace vimbo::upgrade::detail {
 
@@ -29,22 +34,6 @@ ColumnShape shapeOf(const db::Row& row) {
     QString def = row[7].isNull() ? row[8].toString() : row[7].toString();
     c.defaultSource = def.simplified();
     return c;
-}
-
-const QRegularExpression& alterTablePattern() {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\\w+)\\s+(.*)$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    return re;
-}
-
-// Clauses of an ALTER TABLE: "ADD X ...", "ALTER COLUMN X TYPE ...".
-QStringList clausesOf(const QString& body) {
-    static const QRegularExpression sep(QStringLiteral(",\\s*(?=(?:ADD|ALTER\\s+COLUMN)\\s)"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    QStringList out;
-    for (const QString& c : body.split(sep)) out << c.trimmed();
-    return out;
 }
 
 QString lockWaitText() {
@@ -95,9 +84,13 @@ std::vector<ColumnShape> tableColumns(db::Connection& conn, const QString& table
 
 std::optional<ColumnShape> columnShape(db::Connection& conn, const QString& table,
                                        const QString& column) {
-    for (ColumnShape& c : tableColumns(conn, table))
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return c;
-    return std::nullopt;
+    // One column's row: a step's check of each column it alters reads no more.
+    static const QString sql = QString(kColumnsSql)
+                                   .replace(QStringLiteral(" ORDER BY"),
+                                            QStringLiteral(" AND RF.RDB$FIELD_NAME = ? ORDER BY"));
+    const db::QueryResult r = conn.select(sql, {table.toUpper(), column.toUpper()});
+    if (r.rows.empty()) return std::nullopt;
+    return shapeOf(r.rows[0]);
 }
 
 int columnCount(db::Connection& conn, const QString& table) {
@@ -215,12 +208,31 @@ void rollBackQuietly(db::Transaction& tr) {
         // The link went: the engine drops what it held.
     }
 }
+
+// The slip tables, whose passes run a range of keys at a time under the
+// meter, and the keys they are cut by.
+struct SlipTable {
+    const char* name;
+    const char* key;
+};
+constexpr SlipTable kSlipTables[] = {{"PANMAETOP", "PANMAE_TOP_COUNT"}, {"PANMAE", "PANMAE_COUNT"}};
+
+QString count(qint64 n) { return QLocale(QLocale::Korean).toString(n); }
+
 }  // namespace
 
 Runner::Runner(db::Connection& conn, const Progress& progress, QStringList* log)
     : conn_(conn), progress_(progress), log_(log) {}
 
+Runner::~Runner() {
+    if (batching_) conn_.setStatementRouting({});
+}
+
 void Runner::progress(ProgressEvent::Kind kind, const QString& text, int value, int maximum) {
+    if (!batching_) show(kind, text, value, maximum);
+}
+
+void Runner::show(ProgressEvent::Kind kind, const QString& text, int value, int maximum) {
     if (progress_) progress_({kind, text, value, maximum});
 }
 
@@ -257,8 +269,9 @@ bool Runner::clauseInPlace(const QString& table, const QString& clause, bool aft
 }
 
 bool Runner::inPlace(const QString& sql, bool afterFailure) {
-    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+(\\w+)"),
-                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createTable(
+        QStringLiteral("^\\s*CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression createIndex(QStringLiteral("^\\s*CREATE\\s+INDEX\\s+(\\w+)"),
                                                 QRegularExpression::CaseInsensitiveOption);
     QRegularExpressionMatch m = createTable.match(sql);
@@ -287,11 +300,10 @@ void Runner::runSplit(const QString& table, const QStringList& clauses) {
     }
 }
 
-void Runner::ddl(const QString& sql) {
+QString Runner::stillToRun(const QString& sql) {
     // Every step looks before it alters: what is already in place (a fresh
     // database has most of it) is not altered again, so the engine reports
     // no refused change. Of an ALTER TABLE of several clauses the missing ones run.
-    QString statement = sql;
     QRegularExpressionMatch m = alterTablePattern().match(sql);
     if (m.hasMatch()) {
         const QString table = m.captured(1);
@@ -300,25 +312,17 @@ void Runner::ddl(const QString& sql) {
             QStringList missing;
             for (const QString& c : clauses)
                 if (!clauseInPlace(table, c, false)) missing << c;
-            if (missing.isEmpty()) return;
-            statement =
-                QStringLiteral("ALTER TABLE %1 %2").arg(table, missing.join(QStringLiteral(", ")));
-            if (missing.size() > 1) {
-                aboutToChange();
-                try {
-                    conn_.executeDdl(statement);
-                    committedChange();
-                } catch (const db::LostConnectionError& e) {
-                    throw StepFailed{statement, e.message()};
-                } catch (const db::DbError&) {
-                    // Another PC added one meanwhile: the rest one by one.
-                    runSplit(table, missing);
-                }
-                return;
-            }
+            if (missing.isEmpty()) return {};
+            return QStringLiteral("ALTER TABLE %1 %2")
+                .arg(table, missing.join(QStringLiteral(", ")));
         }
     }
-    if (inPlace(statement, false)) return;
+    return inPlace(sql, false) ? QString() : sql;
+}
+
+void Runner::runOne(const QString& statement) {
+    const QRegularExpressionMatch m = alterTablePattern().match(statement);
+    const QStringList clauses = m.hasMatch() ? clausesOf(m.captured(2)) : QStringList();
     aboutToChange();
     try {
         conn_.executeDdl(statement);
@@ -326,9 +330,44 @@ void Runner::ddl(const QString& sql) {
     } catch (const db::LostConnectionError& e) {
         throw StepFailed{statement, e.message()};
     } catch (const db::DbError& e) {
-        // Another PC may have got there in between.
-        if (!inPlace(statement, true)) throw StepFailed{statement, e.message()};
+        // Another PC may have got there in between; of several clauses, the
+        // rest one by one.
+        if (clauses.size() > 1)
+            runSplit(m.captured(1), clauses);
+        else if (!inPlace(statement, true))
+            throw StepFailed{statement, e.message()};
     }
+}
+
+void Runner::ddl(const QString& sql) {
+    if (batching_) {
+        if (makesColumns(sql)) {
+            tableDdl(sql);
+            return;
+        }
+        // Made in the batch: the engine builds an index or a key when the
+        // batch commits, from the data as it then stands; a routine changes
+        // no data. A trigger is made once all the data is in, as it would
+        // fire on what follows it; anything else comes after what waits.
+        commitTableDdl();
+        if (!triggerTable(sql).isEmpty()) {
+            if (!triggersLater_.contains(sql)) triggersLater_ << sql;
+            return;
+        }
+        if (!buildsIndex(sql) && !makesRoutine(sql)) flush();
+        db::Transaction& tr = batchTransaction();
+        if (inPlace(sql, false)) return;
+        try {
+            conn_.executeDdl(sql, tr);
+        } catch (const db::LostConnectionError& e) {
+            throw StepFailed{sql, e.message()};
+        } catch (const db::DbError& e) {
+            if (!inPlace(sql, true)) throw StepFailed{sql, e.message()};
+        }
+        return;
+    }
+    const QString statement = stillToRun(sql);
+    if (!statement.isEmpty()) runOne(statement);
 }
 
 void Runner::ddl(const QStringList& statements) {
@@ -337,6 +376,12 @@ void Runner::ddl(const QStringList& statements) {
 
 void Runner::data(const std::vector<Data>& statements, const std::vector<Data>& markers,
                   const QStringList& reserve) {
+    if (batching_) {
+        // Run when something reads data; no other PC waits for the tables.
+        queue_.insert(queue_.end(), statements.begin(), statements.end());
+        queue_.insert(queue_.end(), markers.begin(), markers.end());
+        return;
+    }
     // Marks alone change nothing a program reads.
     if (!statements.empty()) aboutToChange();
     std::unique_ptr<db::Transaction> tr;
@@ -373,7 +418,8 @@ void Runner::data(const std::vector<Data>& statements, const std::vector<Data>& 
 }
 
 void Runner::aboutToChange() {
-    if (!counting_ || begun_) return;
+    // A copy that fails goes whole: nothing of the step is left to tell of.
+    if (!counting_ || begun_ || batching_) return;
     // Written before the change, in a transaction of its own: whatever
     // commits after it, a later run knows. A change that then fails having
     // committed nothing takes it back (putBackAfterFailure).
@@ -494,6 +540,324 @@ void Runner::report(const StepFailed& f, const QString& doing) {
     text +=
         QStringLiteral("\r\r프로그램을 종료합니다. 다시 실행하면 남은 작업을 이어서 진행합니다.");
     ui::showMessage(text, ui::Icon::Error);
+}
+
+// ---------------------------------------------------------------- on a copy
+
+void Runner::batchOnACopy(const QString& phase) {
+    batching_ = true;
+    phase_ = phase;
+    conn_.setStatementRouting({[this](const QString& sql) { return route(sql); },
+                               [this] {
+                                   // A routine's own transaction reads what the batch wrote.
+                                   flush();
+                                   if (!batch_) return;
+                                   std::unique_ptr<db::Transaction> tr = std::move(batch_);
+                                   try {
+                                       tr->commit();
+                                   } catch (const db::DbError& e) {
+                                       throw StepFailed{QStringLiteral("COMMIT"), e.message()};
+                                   }
+                               }});
+    show(ProgressEvent::Kind::WaitShow, phase_);
+}
+
+void Runner::setPhase(const QString& phase) {
+    phase_ = phase;
+    if (batching_) show(ProgressEvent::Kind::WaitShow, phase_);
+}
+
+void Runner::conversionMeter(const QString& what, int done, int of) {
+    if (!batching_) return;
+    const QString text = QStringLiteral("%1\r%2 %3 / %4").arg(phase_, what, count(done), count(of));
+    show(done == 0 ? ProgressEvent::Kind::BarShow : ProgressEvent::Kind::BarStep, text, done, of);
+    if (done >= of) show(ProgressEvent::Kind::WaitShow, phase_);
+}
+
+db::Transaction* Runner::route(const QString& sql) {
+    if (readsOnlySystemTables(sql)) return tableDdl_ ? tableDdl_.get() : &batchTransaction();
+    commitTableDdlFor(sql);
+    runQueued();
+    // A pass waits until something reads what it writes or writes what it reads.
+    runHeldBefore(touchOf(sql));
+    return &batchTransaction();
+}
+
+db::TxOptions Runner::batchOptions() {
+    db::TxOptions o;
+    o.noUndo = true;
+    return o;
+}
+
+db::Transaction& Runner::batchTransaction() {
+    if (!batch_) batch_ = std::make_unique<db::Transaction>(conn_, batchOptions());
+    return *batch_;
+}
+
+db::Transaction& Runner::batch() {
+    flush();
+    return batchTransaction();
+}
+
+void Runner::tableDdl(const QString& sql) {
+    const QString statement = stillToRun(sql);
+    if (statement.isEmpty()) return;
+    if (!tableDdl_) tableDdl_ = std::make_unique<db::Transaction>(conn_, db::TxOptions{});
+    try {
+        conn_.executeDdl(statement, *tableDdl_);
+        tableDdlRun_ << statement;
+        return;
+    } catch (const db::LostConnectionError& e) {
+        throw StepFailed{statement, e.message()};
+    } catch (const db::DbError&) {
+        // The statement alone is undone; of several clauses, each that is missing.
+    }
+    const QRegularExpressionMatch m = alterTablePattern().match(statement);
+    const QStringList clauses = m.hasMatch() ? clausesOf(m.captured(2)) : QStringList{statement};
+    for (const QString& clause : clauses) {
+        const QString one =
+            m.hasMatch() ? QStringLiteral("ALTER TABLE %1 %2").arg(m.captured(1), clause) : clause;
+        if (inPlace(one, false)) continue;
+        try {
+            conn_.executeDdl(one, *tableDdl_);
+            tableDdlRun_ << one;
+        } catch (const db::LostConnectionError& e) {
+            throw StepFailed{one, e.message()};
+        } catch (const db::DbError& e) {
+            if (!inPlace(one, true)) throw StepFailed{one, e.message()};
+        }
+    }
+}
+
+void Runner::commitTableDdlFor(const QString& sql) {
+    if (!tableDdl_) return;
+    // The batch sees a table's new columns only once they are committed; a
+    // statement over other tables lets them wait, so that the steps' column
+    // changes commit together rather than each before the next step's read.
+    static const QRegularExpression createTable(
+        QStringLiteral("^\\s*CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const Touch t = touchOf(sql);
+    bool touches = t.anyTable || t.tables.isEmpty();
+    for (const QString& statement : tableDdlRun_) {
+        if (touches) break;
+        QRegularExpressionMatch m = alterTablePattern().match(statement);
+        if (!m.hasMatch()) m = createTable.match(statement);
+        const QString table = m.hasMatch() ? m.captured(1).toUpper() : QString();
+        touches = table.isEmpty() || t.tables.contains(table) || t.names.contains(table);
+    }
+    if (touches) commitTableDdl();
+}
+
+void Runner::commitTableDdl() {
+    if (!tableDdl_) return;
+    std::unique_ptr<db::Transaction> tr = std::move(tableDdl_);
+    const QStringList run = std::move(tableDdlRun_);
+    tableDdlRun_.clear();
+    try {
+        tr->commit();
+        return;
+    } catch (const db::LostConnectionError& e) {
+        throw StepFailed{QStringLiteral("COMMIT"), e.message()};
+    } catch (const db::DbError&) {
+        rollBackQuietly(*tr);
+    }
+    // The engine refused them together when it made them: one by one, so
+    // that the one it refuses is named.
+    for (const QString& statement : run)
+        if (const QString missing = stillToRun(statement); !missing.isEmpty()) runOne(missing);
+}
+
+void Runner::flush() {
+    commitTableDdl();
+    runQueued();
+    runPasses(std::move(held_));
+    held_.clear();
+}
+
+void Runner::runQueued() {
+    if (!batching_ || running_) return;
+    running_ = true;
+    try {
+        // In order; a pass, which reads and writes only its own table, waits
+        // (held_) until a statement that names its table comes.
+        std::vector<Data> queued = std::move(queue_);
+        queue_.clear();
+        for (const Data& d : queued) {
+            if (takeApart(d)) {
+                held_.push_back(d);
+                continue;
+            }
+            runHeldBefore(touchOf(d.sql));
+            if (!d.skipWhen.isEmpty()) runHeldBefore(touchOf(d.skipWhen));
+            runInBatch(d, d.sql, d.params);
+        }
+    } catch (...) {
+        running_ = false;
+        throw;
+    }
+    running_ = false;
+}
+
+void Runner::runInBatch(const Data& d, const QString& sql, const db::Params& params) {
+    commitTableDdlFor(sql);
+    if (!d.skipWhen.isEmpty()) commitTableDdlFor(d.skipWhen);
+    db::Transaction& tr = batchTransaction();
+    try {
+        if (!d.skipWhen.isEmpty() && !conn_.select(d.skipWhen, {}, &tr).rows.empty()) return;
+        conn_.execute(sql, params, &tr);
+    } catch (const db::DbError& e) {
+        throw StepFailed{d.sql, e.message()};
+    } catch (const std::exception& e) {
+        throw StepFailed{d.sql, ui::userText(e)};
+    }
+}
+
+void Runner::runHeldBefore(const Touch& t) {
+    // The passes the statement needs run now, with every pass before them
+    // that does not commute with one of them; the others wait on.
+    std::vector<Pass> held;
+    for (const Data& d : held_) held.push_back(*takeApart(d));
+    std::vector<bool> now(held.size(), false);
+    bool any = false;
+    for (size_t i = held.size(); i-- > 0;) {
+        now[i] = mustPrecede(held[i], t);
+        for (size_t j = i + 1; !now[i] && j < held.size(); ++j)
+            now[i] = now[j] && !independent(held[i], held[j]);
+        any = any || now[i];
+    }
+    if (!any) return;
+    std::vector<Data> run, still;
+    for (size_t i = 0; i < held.size(); ++i) (now[i] ? run : still).push_back(held_[i]);
+    held_ = std::move(still);
+    runPasses(std::move(run));
+}
+
+void Runner::runPasses(std::vector<Data> held) {
+    // Each table's passes, in order, as few statements as write each row once.
+    std::map<QString, std::vector<Pass>> passes;
+    for (const Data& d : held) {
+        commitTableDdlFor(d.sql);
+        std::optional<Pass> p = takeApart(d);
+        passes[p->table].push_back(std::move(*p));
+    }
+
+    db::Transaction& tr = batchTransaction();
+    std::vector<std::pair<int, PassStatement>> slips;  // by kSlipTables' index
+    for (const auto& [table, list] : passes) {
+        std::map<QString, QString> types;
+        for (const ColumnShape& c : tableColumns(conn_, table))
+            if (const QString type = castType(c); !type.isEmpty()) types[c.name] = type;
+        int slip = -1;
+        for (int t = 0; t < 2; ++t)
+            if (table == QLatin1String(kSlipTables[t].name)) slip = t;
+        for (PassStatement& s : foldPasses(list, types)) {
+            if (slip >= 0)
+                slips.push_back({slip, std::move(s)});
+            else
+                runPass(s, s.sql, s.params);
+        }
+    }
+    if (slips.empty()) return;
+    // The slips a range of keys at a time, with the meter: each table's keys
+    // from the lowest to the highest, cut into as many ranges as the slips
+    // make thousands (at most a hundred); a table whose key no index leads
+    // is passed whole with the first range.
+    struct Keys {
+        bool ranged = false, integral = false;
+        double low = 0, high = 0;
+        QVariant at(int k, int ranges) const {
+            const double b = low + (high - low) * k / ranges;
+            return integral ? QVariant(qint64(std::floor(b))) : QVariant(b);
+        }
+    } keys[2];
+    for (int t = 0; t < 2; ++t) {
+        const QString table = QLatin1String(kSlipTables[t].name);
+        const QString key = QLatin1String(kSlipTables[t].key);
+        const bool indexed =
+            !conn_
+                 .select(
+                     QStringLiteral("SELECT 1 FROM RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON "
+                                    "I.RDB$INDEX_NAME = S.RDB$INDEX_NAME WHERE "
+                                    "I.RDB$RELATION_NAME = ? AND S.RDB$FIELD_NAME = ? AND "
+                                    "S.RDB$FIELD_POSITION = 0 AND COALESCE(I.RDB$INDEX_INACTIVE, "
+                                    "0) = 0"),
+                     {table, key}, &tr)
+                 .rows.empty();
+        const db::QueryResult r = conn_.select(
+            QStringLiteral("SELECT MIN(%1), MAX(%1) FROM %2").arg(key, table), {}, &tr);
+        keys[t].ranged = indexed && !r.rows[0][0].isNull();
+        if (keys[t].ranged) {
+            const int type = r.rows[0][0].metaType().id();
+            keys[t].integral = type == QMetaType::Int || type == QMetaType::LongLong;
+            keys[t].low = r.rows[0][0].toDouble();
+            keys[t].high = r.rows[0][1].toDouble();
+        }
+    }
+    const qint64 count =
+        conn_.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP"), {}, &tr).toLongLong();
+    const int ranges = int(std::clamp<qint64>(count / 1000, 1, 100));
+    const QString what = QStringLiteral("전표");
+    conversionMeter(what, 0, int(count));
+    for (int k = 0; k < ranges; ++k) {
+        for (const auto& [t, s] : slips) {
+            const Keys& key = keys[t];
+            if (!key.ranged && k > 0) continue;
+            const bool lower = key.ranged && k > 0, upper = key.ranged && k + 1 < ranges;
+            db::Params params = s.params;
+            if (lower) params << key.at(k, ranges);
+            if (upper) params << key.at(k + 1, ranges);
+            // A pass that runs alone keeps its alias.
+            const std::optional<Pass> alone =
+                s.sources.size() == 1 && s.sql == s.sources.front().sql
+                    ? takeApart(s.sources.front())
+                    : std::nullopt;
+            const QString column =
+                (alone && !alone->alias.isEmpty() ? alone->alias + QLatin1Char('.') : QString()) +
+                QLatin1String(kSlipTables[t].key);
+            runPass(s, withinKeys(s.sql, column, lower, upper), params);
+        }
+        conversionMeter(what, int(count * (k + 1) / ranges), int(count));
+    }
+}
+
+void Runner::runPass(const PassStatement& s, const QString& sql, const db::Params& params) {
+    try {
+        conn_.execute(sql, params, &batchTransaction());
+        return;
+    } catch (const db::LostConnectionError& e) {
+        throw StepFailed{s.sources.front().sql, e.message()};
+    } catch (const std::exception& e) {
+        if (s.sources.size() == 1 && s.sql == s.sources.front().sql) {
+            const db::DbError* engine = dynamic_cast<const db::DbError*>(&e);
+            throw StepFailed{s.sources.front().sql, engine ? engine->message() : ui::userText(e)};
+        }
+    }
+    // Of passes run together, the one the engine refuses is named: each alone
+    // (the failed statement changed nothing).
+    for (const Data& d : s.sources) runInBatch(d, d.sql, d.params);
+}
+
+void Runner::endBatch() {
+    if (!batching_) return;
+    flush();
+    // The triggers, now that the data is in.
+    for (const QString& sql : std::exchange(triggersLater_, {})) {
+        try {
+            conn_.executeDdl(sql, batchTransaction());
+        } catch (const db::DbError& e) {
+            throw StepFailed{sql, e.message()};
+        }
+    }
+    conn_.setStatementRouting({});
+    batching_ = false;
+    if (!batch_) return;
+    std::unique_ptr<db::Transaction> tr = std::move(batch_);
+    try {
+        tr->commit();
+    } catch (const db::DbError& e) {
+        throw StepFailed{QStringLiteral("COMMIT"), e.message()};
+    }
 }
 
 }  // namespace vimbo::upgrade::detail

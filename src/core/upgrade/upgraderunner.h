@@ -1,6 +1,7 @@
 #pragma once
 // The machinery the upgrade steps share: the lock, what the database looks like
 // right now, statement execution with the failures the steps expect, markers.
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,6 +14,9 @@
 #include "core/upgrade/schemaupgrade.h"
 
 namespace vimbo::upgrade::detail {
+
+struct PassStatement;
+struct Touch;
 
 // RDB$FIELD_TYPE codes.
 enum FieldType {
@@ -138,8 +142,13 @@ struct StepFailed : Error {
 class Runner {
   public:
     Runner(db::Connection& conn, const Progress& progress, QStringList* log);
+    ~Runner();  // on a copy: statements go back to their own transactions
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
 
     db::Connection& conn() { return conn_; }
+    // What a step shows; on a copy (batchOnACopy) the conversion's own window
+    // stands instead.
     void progress(ProgressEvent::Kind kind, const QString& text = {}, int value = 0,
                   int maximum = 0);
     void ran(const QString& step);
@@ -183,6 +192,39 @@ class Runner {
     // (doing); the program ends and its next run goes on with what is left.
     static void report(const StepFailed& f, const QString& doing = {});
 
+    // ---- the update of a copy no one else opens (WorkCopy) ----
+    // A failure anywhere discards the copy, so the steps need not leave the
+    // copy finished or resumable between their statements; what counts is
+    // that each row is written once where the engine allows. From here:
+    // - the statements that make or change a table's columns run beside the
+    //   data, gathered in one transaction that commits only when something
+    //   reads or writes data (the checks of the system tables read it
+    //   uncommitted);
+    // - the data statements wait in order until something reads data, then
+    //   run in one transaction (the batch) that stays open to the end;
+    // - a pass (an UPDATE of one table that reads only its own rows) waits
+    //   until something reads what it writes or writes what it reads; the
+    //   passes of a table then run as one statement that writes each row
+    //   once (passes.h), the slips a range of keys at a time with the meter;
+    // - indexes, routines and keys are made in the batch: the engine builds
+    //   them at its commit, once the data is in; triggers are made at the
+    //   end, as they would fire on the data after them;
+    // - statements the steps and the routines they call send without a
+    //   transaction run in the batch, and a routine's own transaction first
+    //   commits it (db::StatementRouting).
+    // phase: what the window says the update is doing.
+    void batchOnACopy(const QString& phase);
+    bool batching() const { return batching_; }
+    void setPhase(const QString& phase);
+    // A meter under the phase (done of of), for the work of a step that runs
+    // in the batch; nothing when not on a copy.
+    void conversionMeter(const QString& what, int done, int of);
+    // The batch with everything before it written.
+    db::Transaction& batch();
+    // Writes everything and commits the batch; statements go back to their
+    // own transactions.
+    void endBatch();
+
     // A box for the administrator, shown once the update is done and its lock
     // given back (collected where collectNotices pointed; dropped otherwise).
     void notice(const QString& text);
@@ -206,11 +248,43 @@ class Runner {
     bool inPlace(const QString& sql, bool afterFailure);
     bool clauseInPlace(const QString& table, const QString& clause, bool afterFailure);
     void runSplit(const QString& table, const QStringList& clauses);
+    // The statement of sql still to run (its missing clauses only); empty when
+    // all of it is in place.
+    QString stillToRun(const QString& sql);
+    void runOne(const QString& statement);
+
+    // On a copy.
+    void show(ProgressEvent::Kind kind, const QString& text = {}, int value = 0, int maximum = 0);
+    db::Transaction* route(const QString& sql);
+    static db::TxOptions batchOptions();
+    db::Transaction& batchTransaction();
+    void tableDdl(const QString& statement);
+    void commitTableDdl();
+    // Commits tableDdl_ when sql may read or write a table it changes.
+    void commitTableDdlFor(const QString& sql);
+    // Runs everything that waits.
+    void flush();
+    // Runs the queue in order, but for the passes, which wait in held_.
+    void runQueued();
+    // Runs the passes a statement that touches t needs before it.
+    void runHeldBefore(const Touch& t);
+    void runPasses(std::vector<Data> passes);
+    void runPass(const PassStatement& s, const QString& sql, const db::Params& params);
+    void runInBatch(const Data& d, const QString& sql, const db::Params& params);
 
     db::Connection& conn_;
     const Progress& progress_;
     QStringList* log_;
     QStringList* notices_ = nullptr;
+
+    bool batching_ = false;
+    QString phase_;
+    std::unique_ptr<db::Transaction> batch_;
+    std::unique_ptr<db::Transaction> tableDdl_;
+    QStringList tableDdlRun_;  // what tableDdl_ holds, to run one by one when its commit fails
+    std::vector<Data> queue_, held_;
+    QStringList triggersLater_;
+    bool running_ = false;
     bool counting_ = false, begun_ = false, begunHere_ = false, changed_ = false;
 };
 

@@ -735,6 +735,11 @@ void withMeter(
     std::unique_ptr<db::Transaction> tr;
     r.aboutToChange();
     try {
+        if (r.batching()) {
+            // On a copy: in the one transaction of the update, after what it wrote.
+            work(r.batch(), [&](int done, int of) { r.conversionMeter(what, done, of); });
+            return;
+        }
         tr = c.begin(options);
         work(*tr, [&](int done, int of) {
             if (done == 0)
@@ -1080,44 +1085,43 @@ void recordEarlierCardsTakenOff(Runner& r, QStringList& notes) {
     db::Connection& c = r.conn();
     if (!hasTable(c, QStringLiteral("TOP_SG_CARDS_OFF"))) return;
     bool shown = false;
-    withMeter(r, QStringLiteral("카드결제 제외 세금계산서 기록"), {},
-              [&](db::Transaction& tr, const std::function<void(int, int)>& meter) {
-                  std::vector<int> keys;
-                  for (const db::Row& row : c.select(slips::coveringInvoiceKeysSql(), {}, &tr).rows)
-                      keys.push_back(row[0].toInt());
-                  // Consolidated and standing (not released).
-                  static const QString consolidated =
-                      QStringLiteral("SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ? AND "
-                                     "T.TOP_SG_HISTORY_S STARTING WITH ? AND %1")
-                          .arg(slips::standingCardInvoiceSql(QStringLiteral("T")));
-                  std::vector<int> invoices;
-                  for (const int key : keys)
-                      if (!c.select(consolidated, {key, QStringLiteral("일괄처리")}, &tr)
-                               .rows.empty())
-                          invoices.push_back(key);
-                  QStringList unexplained;
-                  int done = 0;
-                  for (const int key : invoices) {
-                      if (done % 100 == 0) meter(done, int(invoices.size()));
-                      shown = true;
-                      QString why;
-                      if (!slips::recordCardsItTookOff(c, tr, key, &why) && !why.isEmpty())
-                          unexplained << QStringLiteral("- %1: %2").arg(invoiceName(c, tr, key),
-                                                                        why);
-                      ++done;
-                  }
-                  if (!unexplained.isEmpty())
-                      notes
-                          << (QStringLiteral(
-                                  "[ 카드결제 제외 세금계산서 확인 ] 아래 세금계산서는 기간의 "
-                                  "카드결제를 빼고 발행한 것으로 기록되었거나 그렇게 보이는 "
-                                  "계산서이나, 발행한 뒤 이전 버전에서 "
-                                  "카드결제가 바뀌었거나 삭제되었거나 새로 들어와 지금 전표로는 "
-                                  "계산서 금액이 맞지 않습니다. 계산서와 전표는 그대로 두었습니다. "
-                                  "확인하여 필요하면 세금계산서를 취소하고 다시 발행하시기 "
-                                  "바랍니다.\r") +
-                              unexplained.join(QStringLiteral("\r")));
-              });
+    withMeter(
+        r, QStringLiteral("카드결제 제외 세금계산서 기록"), {},
+        [&](db::Transaction& tr, const std::function<void(int, int)>& meter) {
+            std::vector<int> keys;
+            for (const db::Row& row : c.select(slips::coveringInvoiceKeysSql(), {}, &tr).rows)
+                keys.push_back(row[0].toInt());
+            // Consolidated and standing (not released).
+            static const QString consolidated =
+                QStringLiteral(
+                    "SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ? AND "
+                    "T.TOP_SG_HISTORY_S STARTING WITH ? AND %1")
+                    .arg(slips::standingCardInvoiceSql(QStringLiteral("T")));
+            std::vector<int> invoices;
+            for (const int key : keys)
+                if (!c.select(consolidated, {key, QStringLiteral("일괄처리")}, &tr).rows.empty())
+                    invoices.push_back(key);
+            QStringList unexplained;
+            int done = 0;
+            for (const int key : invoices) {
+                if (done % 100 == 0) meter(done, int(invoices.size()));
+                shown = true;
+                QString why;
+                if (!slips::recordCardsItTookOff(c, tr, key, &why) && !why.isEmpty())
+                    unexplained << QStringLiteral("- %1: %2").arg(invoiceName(c, tr, key), why);
+                ++done;
+            }
+            if (!unexplained.isEmpty())
+                notes << (QStringLiteral(
+                              "[ 카드결제 제외 세금계산서 확인 ] 아래 세금계산서는 기간의 "
+                              "카드결제를 빼고 발행한 것으로 기록되었거나 그렇게 보이는 "
+                              "계산서이나, 발행한 뒤 이전 버전에서 "
+                              "카드결제가 바뀌었거나 삭제되었거나 새로 들어와 지금 전표로는 "
+                              "계산서 금액이 맞지 않습니다. 계산서와 전표는 그대로 두었습니다. "
+                              "확인하여 필요하면 세금계산서를 취소하고 다시 발행하시기 "
+                              "바랍니다.\r") +
+                          unexplained.join(QStringLiteral("\r")));
+        });
     if (shown) r.progress(Kind::BarClose);
 }
 
@@ -1262,10 +1266,13 @@ void runOwnFinalStep(Runner& r) {
     }
 
     // What the releases before this step's seventeenth version left of
-    // invoices, and what the administrator is told of them once.
+    // invoices, and what the administrator is told of them once. On a copy,
+    // where nothing commits before the end, it comes after the texts below
+    // (it reads none they change), so the slips are passed over once for
+    // both.
     QStringList notes;
-    if (runInvoiceMending(r, notes))
-        done.push_back(Runner::setMark(marks::kInvoiceRepairs, marks::kCardsDayNamed));
+    bool mendingDue = false;
+    if (!r.batching()) mendingDue = runInvoiceMending(r, notes);
     std::vector<Data> data = {
         {QStringLiteral("Update LAN_CON1 Set PM_GG_YN = '0' Where PM_GG_YN Is Null")},
         // The stock-keeping customer's slips that posted no stock: adjustment
@@ -1281,8 +1288,10 @@ void runOwnFinalStep(Runner& r) {
              "WHERE L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT AND L.S_BIGO LIKE ?)))"),
          {QStringLiteral("<<재고관리>>"), QStringLiteral("<<재고관리>>"),
           QStringLiteral("재고 이동%")}}};
+    // The other slips 0, after those marks, which leave them empty: filled
+    // first, the same, but the update of a copy then writes each slip once.
     if (!noStockFilled)
-        data.insert(data.begin() + 1, {QStringLiteral("UPDATE PANMAETOP SET TOP_NO_STOCK = 0 WHERE "
+        data.insert(data.begin() + 2, {QStringLiteral("UPDATE PANMAETOP SET TOP_NO_STOCK = 0 WHERE "
                                                       "TOP_NO_STOCK IS NULL")});
     for (const auto& [table, columns] : trim) {
         // The counters are only ever matched by name, where blanks do not count;
@@ -1304,6 +1313,8 @@ void runOwnFinalStep(Runner& r) {
     for (const std::string& sql : schema::refillCustomerSearchSql())
         data.push_back({QString::fromStdString(sql)});
     r.data(data, {}, schema::customerSearchRebuildTables());
+    if (r.batching()) mendingDue = runInvoiceMending(r, notes);
+    if (mendingDue) done.push_back(Runner::setMark(marks::kInvoiceRepairs, marks::kCardsDayNamed));
     // After the data above, which rewrites texts of every slip; from here no
     // writer changes a slip an invoice holds.
     r.ddl(slips::invoiceGuardDdl(c));

@@ -43,7 +43,11 @@ class UpgradeProgress {
                 ensure(QStringLiteral("처리중..."), e.text, e.maximum);
                 break;
             case K::BarStep:
-                if (dialog_) dialog_->setValue(e.value);
+                if (dialog_) {
+                    // The update of a copy says with each step how far it is.
+                    if (!e.text.isEmpty()) dialog_->setLabelText(e.text);
+                    dialog_->setValue(e.value);
+                }
                 break;
             case K::WaitClose:
             case K::BarClose:

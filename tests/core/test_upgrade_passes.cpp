@@ -1,0 +1,155 @@
+// The passes an update of a copy runs together (core/upgrade/passes.h): one
+// statement gives each row what the passes give run one after the other.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/appenv.h"
+#include "core/db/fbconnection.h"
+#include "core/upgrade/passes.h"
+
+using namespace vimbo;
+using namespace vimbo::upgrade::detail;
+
+namespace {
+
+// A table of every kind of column the passes set, with rows of empty,
+// padded and filled values.
+std::unique_ptr<db::Connection> tableOfRows(const QString& path) {
+    prepareFirebirdEnvironment();
+    auto c = std::make_unique<db::Connection>(QStringLiteral("passes"), 1);
+    db::ConnectOptions o;
+    o.database = path;
+    o.password = QStringLiteral("x");
+    c->create(o, 8192);
+    c->executeDdl(
+        "CREATE TABLE T (K INTEGER NOT NULL, A VARCHAR(10), B INTEGER, C DOUBLE PRECISION, "
+        "D CHAR(5), E DATE, F NUMERIC(15, 2), M BLOB SUB_TYPE 1 SEGMENT SIZE 80, "
+        "CONSTRAINT PK_T PRIMARY KEY (K))");
+    c->execute(
+        "INSERT INTO T (K, A, B, C, D, E, F, M) VALUES (1, 'Ok', NULL, 10.5, 'x', "
+        "'2022-01-05', 12.34, 'memo')");
+    c->execute(
+        "INSERT INTO T (K, A, B, C, D, E, F, M) VALUES (2, NULL, 7, NULL, NULL, NULL, "
+        "NULL, NULL)");
+    c->execute(
+        "INSERT INTO T (K, A, B, C, D, E, F, M) VALUES (3, 'Yes  ', 0, 0, 'No', "
+        "'2024-12-31', -1, '')");
+    c->execute(
+        "INSERT INTO T (K, A, B, C, D, E, F, M) VALUES (4, '', 3, 3.3333333333333, "
+        "'abcde', '2020-02-29', 0.5, 'x')");
+    return c;
+}
+
+QString rowsOf(db::Connection& c) {
+    QString out;
+    for (const db::Row& row : c.select("SELECT * FROM T ORDER BY K").rows) {
+        QStringList cells;
+        for (const QVariant& v : row)
+            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        out += cells.join('|') + '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(UpdatePasses, RunTogetherTheyGiveWhatTheyGiveOneAfterTheOther) {
+    struct Case {
+        const char* name;
+        std::vector<Data> passes;
+        size_t statements;  // what they run as
+    };
+    const Case cases[] = {
+        {"fills of new values, numbers as text",
+         {{"UPDATE T SET B = '0'"},
+          {"Update T Set C = '0', F = '1.5'"},
+          {"UPDATE T SET E = ?", {QStringLiteral("2023-12-31")}}},
+         1},
+        {"each pass reads what the ones before wrote",
+         {{"UPDATE T SET A = '1' WHERE (A = 'Ok') or (A = 'Yes')"},
+          {"UPDATE T SET A = '0' WHERE A IS NULL"},
+          {"UPDATE T SET B = B + 1, C = B * 2 WHERE A = '1'"},
+          {"UPDATE T SET C = TRUNC(C * 100 + 0.5) / 100 WHERE C <> 0"}},
+         1},
+        {"a text padded, trimmed, copied and compared",
+         {{"UPDATE T SET D = 'No' WHERE D IS NULL"},
+          {"UPDATE T SET A = D || '-' || COALESCE(A, '?')"},
+          {"UPDATE T SET D = TRIM(TRAILING FROM D) WHERE D LIKE '% '"},
+          {"UPDATE T SET B = CHAR_LENGTH(D) WHERE D = 'No'"}},
+         1},
+        {"parameters in sets and conditions, in their order",
+         {{"UPDATE T SET A = ?, B = CASE WHEN B IS NULL THEN ? ELSE B END WHERE K > ?",
+           {QStringLiteral("p"), 99, 1}},
+          {"UPDATE T SET C = ? WHERE A = ? OR B = ?", {1.25, QStringLiteral("p"), 7}}},
+         1},
+        {"a memo made from other columns",
+         {{"UPDATE T SET M = CASE WHEN M IS NULL OR CHAR_LENGTH(M) = 0 THEN '' ELSE M || "
+           "ASCII_CHAR(13) END || COALESCE(A, '')"},
+          {"UPDATE T SET A = 'm' WHERE M = 'x'"}},
+         1},
+        {"a pass with a name of another table runs alone, in its place",
+         {{"UPDATE T SET B = 1"},
+          {"UPDATE T X SET C = X.B + 1 WHERE X.K = 2"},
+          {"UPDATE T SET B = B + 10"}},
+         3},
+    };
+    QTemporaryDir dir;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString oneByOne = dir.path() + "/ONE.FDB", together = dir.path() + "/ALL.FDB";
+        QFile::remove(oneByOne);
+        QFile::remove(together);
+        auto a = tableOfRows(oneByOne);
+        for (const Data& d : k.passes) a->execute(d.sql, d.params);
+        auto b = tableOfRows(together);
+        std::vector<Pass> passes;
+        for (const Data& d : k.passes) {
+            const std::optional<Pass> p = takeApart(d);
+            ASSERT_TRUE(p) << d.sql.toStdString();
+            passes.push_back(*p);
+        }
+        std::map<QString, QString> types;
+        for (const ColumnShape& c : tableColumns(*b, QStringLiteral("T")))
+            if (const QString type = castType(c); !type.isEmpty()) types[c.name] = type;
+        const std::vector<PassStatement> statements = foldPasses(passes, types);
+        EXPECT_EQ(statements.size(), k.statements);
+        for (const PassStatement& s : statements) b->execute(s.sql, s.params);
+        EXPECT_EQ(rowsOf(*b), rowsOf(*a));
+    }
+}
+
+// What waits for what: a statement that reads a column a pass writes, or
+// writes one it reads, needs the pass first; one that reads other columns
+// does not; rows added or removed need every pass of the table first.
+TEST(UpdatePasses, AStatementNeedsThePassesItReadsOrChanges) {
+    const Pass fill =
+        *takeApart({"UPDATE PANMAETOP SET TOP_NO_STOCK = 0 WHERE TOP_NO_STOCK IS NULL"});
+    const Pass marks = *takeApart({"Update PANMAETOP Set GEUN_PRT = '0'"});
+    struct Case {
+        const char* sql;
+        bool fillFirst, marksFirst;
+    };
+    const Case cases[] = {
+        {"SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE (PANMAENAME = ?) AND (PANMAEDATE < ?)",
+         false, false},
+        {"SELECT COUNT(*) FROM PANMAETOP", false, false},
+        {"SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?", true, true},
+        {"UPDATE PANMAETOP T SET TOP_NO_STOCK = 1 WHERE T.GOGAEKCOUNT = 0 AND EXISTS (SELECT 1 "
+         "FROM PANMAE L WHERE L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT)",
+         true, false},
+        {"UPDATE PANMAETOP SET GEUN_PRT = '1' WHERE GEUN_PRT = 'Ok'", false, true},
+        {"DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?", true, true},
+        {"MERGE INTO GOGAEK_SEARCH S USING PANMAETOP G ON S.GOGAEKCOUNT = G.GOGAEKCOUNT WHEN "
+         "MATCHED THEN UPDATE SET S.GOGAEKNAME = G.GEUN_PRT",
+         false, true},
+        {"UPDATE GOGAEK SET GG_SHARE_N = 1", false, false},
+        {"EXECUTE BLOCK AS BEGIN UPDATE PANMAETOP SET MISUPAY = 0; END", true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.sql);
+        const Touch t = touchOf(QString::fromUtf8(k.sql));
+        EXPECT_EQ(mustPrecede(fill, t), k.fillFirst);
+        EXPECT_EQ(mustPrecede(marks, t), k.marksFirst);
+    }
+}
