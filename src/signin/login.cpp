@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/configkeys.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
-#include "core/configkeys.h"
 #include "core/messages.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "signin/builtin.h"
@@ -301,7 +301,9 @@ LoginOutcome signIn(TDM1& dm, IniFile& config, const QString& programFolder,
                     "INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, CON_1, CON_2, CON_3, CON_4, "
                     "CON_5, CON_6, CON_7, CON_8, CON_9, CON_NAME) "
                     "VALUES (1, ?, ?, ?, 'No', 'No', 'No', 'No', 'No', 'No', 'No', 'No', 'No', ?)"),
-                {defaultAdminId(), hashPassword(defaultAdminPassword()),
+                {defaultAdminId(),
+                 passwordColumnHoldsHash(conn) ? hashPassword(defaultAdminPassword())
+                                               : defaultAdminPassword(),
                  QStringLiteral("관리자성명"), kAdminClass});
         }
 
@@ -378,8 +380,7 @@ LoginOutcome signIn(TDM1& dm, IniFile& config, const QString& programFolder,
     } catch (const db::DbError& e) {
         return refuse(kCheckFailed + e.message(), QStringLiteral("로그인 실패"), true);
     } catch (const std::exception& e) {
-        return refuse(kCheckFailed + QString::fromUtf8(e.what()), QStringLiteral("로그인 실패"),
-                      true);
+        return refuse(kCheckFailed + ui::userText(e), QStringLiteral("로그인 실패"), true);
     }
 }
 

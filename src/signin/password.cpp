@@ -4,8 +4,8 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
-#include "core/db/fbconnection.h"
 #include "core/builtinsettings.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::signin {
 
@@ -84,10 +84,18 @@ PasswordCheck checkUserPassword(db::Connection& conn, int idCount, const QString
         conn.scalar(QStringLiteral("SELECT PASS FROM ID_PASS WHERE ID_COUNT = ?"), {idCount});
     const QString stored = v.toString();
     if (!passwordMatches(stored, typed)) return PasswordCheck::Wrong;
-    if (!isPasswordHash(stored))
+    if (!isPasswordHash(stored) && passwordColumnHoldsHash(conn))
         conn.execute(QStringLiteral("UPDATE ID_PASS SET PASS = ? WHERE ID_COUNT = ? AND PASS = ?"),
                      {hashPassword(typed), idCount, stored});
     return PasswordCheck::Matched;
+}
+
+bool passwordColumnHoldsHash(db::Connection& conn) {
+    const QVariant width = conn.scalar(QStringLiteral(
+        "SELECT COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) FROM RDB$RELATION_FIELDS RF "
+        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE "
+        "RF.RDB$RELATION_NAME = 'ID_PASS' AND RF.RDB$FIELD_NAME = 'PASS'"));
+    return width.toInt() >= kHashWidth;
 }
 
 void setUserPassword(db::Connection& conn, int idCount, const QString& plain) {

@@ -18,6 +18,11 @@ bool isMaintenanceCode(const QString& typed);
 
 // "PBKDF2$SHA256$<iterations>$<salt>$<hash>" (base64), under 100 bytes.
 QString hashPassword(const QString& plain);
+constexpr int kHashWidth = 100;
+// Whether PASS can hold a hash: an older program's database has a narrower
+// column until its update at this sign-in widens it, and keeps its clear
+// passwords until the next sign-in rewrites them.
+bool passwordColumnHoldsHash(db::Connection& conn);
 bool isPasswordHash(const QString& stored);
 // Whether a stored value (hash or clear text) matches the typed password. An
 // empty stored password matches nothing.

@@ -16,6 +16,7 @@
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "core/test_upgrade_olddb.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/steps.h"
 #include "loginhelpers.h"
@@ -435,5 +436,57 @@ TEST(Login, NumLockHintAndButtonHover) {
         QApplication::sendEvent(b, &leave);
         EXPECT_FALSE(b->font().bold());
         EXPECT_NE(b->palette().color(QPalette::ButtonText), QColor(Qt::blue));
+    }
+}
+
+// An older program's database keeps PASS as narrow as that program made it
+// until the update at this sign-in widens it: the sign-in writes no hash the
+// column cannot hold, and the next sign-in rewrites the clear password hashed.
+TEST(Login, AnOlderProgramsDatabaseSignsInBeforeItsPasswordColumnHoldsAHash) {
+    struct Case {
+        const char* name;
+        bool administratorRow;  // the older program's own administrator, or none yet
+        const char* typed;
+    };
+    for (const Case& k : {Case{"no user yet", false, "7305"},
+                          Case{"the older program's administrator", true, "abc"}}) {
+        SCOPED_TRACE(k.name);
+        test::app();
+        test::PrivateConfigHome home;
+        test::TestDb t;
+        t.dm().leaveBusiness();
+        QFile::remove(t.dataFile());
+        test::upgrade::createOldDatabase(t.dataFile());
+        auto look = [&] { return test::upgrade::attachTo(t.dataFile(), QStringLiteral("look")); };
+        if (k.administratorRow)
+            look()->execute(
+                "INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, CON_NAME) VALUES (1, '7305', "
+                "'abc', '사장님', '관리자용')");
+        t.dm().returnToBusiness();
+        upgrade::setUnfinishedSlipCleanup([](db::Connection&) {});
+        auto signIn = [&] {
+            test::Messages msgs;
+            TMain_Form main;
+            main.RzBitBtn2Click();
+            auto login = test::openLogin(main, {});
+            test::pressLogin(*login, QString::fromUtf8(k.typed));
+            for (const auto& s : msgs.shown)
+                EXPECT_FALSE(s.text.startsWith("[ 로그인 실패 ]")) << s.text.toStdString();
+            return login->succeeded();
+        };
+        signIn();  // the update asks for the program to be started again
+        {
+            auto c = look();
+            EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
+                                "'UPGRADE_OWN_STEP'")
+                          .toInt(),
+                      upgrade::detail::kOwnStepVersion);
+            EXPECT_EQ(c->scalar("SELECT PASS FROM ID_PASS WHERE ID_COUNT = 1").toString(),
+                      QString::fromUtf8(k.typed));
+        }
+        EXPECT_TRUE(signIn());
+        EXPECT_TRUE(isPasswordHash(
+            look()->scalar("SELECT PASS FROM ID_PASS WHERE ID_COUNT = 1").toString()));
+        upgrade::setUnfinishedSlipCleanup({});
     }
 }
