@@ -50,7 +50,7 @@ bool prepareLocalDatabase() {
     } catch (const std::exception& e) {
         ui::showMessage(
             QStringLiteral("[ 자료파일 오류 ]\r\r자료파일을 만들 수 없습니다.\r%1\r\r%2")
-                .arg(dataFile, QString::fromUtf8(e.what())),
+                .arg(dataFile, ui::userText(e)),
             ui::Icon::Error);
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "core/error.h"
 #include "core/excel/sheetwriter.h"
+#include "core/messages.h"
 #include "core/slips/slips.h"
 
 namespace vimbo::sales::parcel {
@@ -193,14 +194,14 @@ void writeWorkbook(const QString& path, const QStringList& names, const QStringL
                 sheet.writeRow(values);
             }
         } catch (const std::exception& e) {
-            throw Error(kFillError + QStringLiteral("\r") + QString::fromUtf8(e.what()));
+            throw Error(kFillError + QStringLiteral("\r") + ui::userText(e));
         }
         sheet.close();
     } catch (const Error& e) {
         if (e.userMessage().startsWith(kFillError)) throw;
         throw Error(kSaveError + e.userMessage());
     } catch (const std::exception& e) {
-        throw Error(kSaveError + QString::fromUtf8(e.what()));
+        throw Error(kSaveError + ui::userText(e));
     }
 }
 

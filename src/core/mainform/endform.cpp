@@ -139,7 +139,7 @@ void TEnd_Form::FormCloseQuery() {
         runBackup();
     } catch (const std::exception& e) {
         ui::showCurrentErrorAs(QStringLiteral("[백업 실패] 자료 백업을 하지 못했습니다.\r\r%1")
-                                   .arg(QString::fromUtf8(e.what())),
+                                   .arg(ui::userText(e)),
                                ui::Icon::Information);
     }
     blink_->stop();

@@ -2,8 +2,9 @@
 
 #include "core/db/dataset.h"
 #include "core/db/dberror.h"
-#include "core/dm1.h"
 #include "core/db/fbconnection.h"
+#include "core/dm1.h"
+#include "core/messages.h"
 #include "signin/password.h"
 
 namespace vimbo::signin::users {
@@ -87,7 +88,7 @@ AddResult addUser(TDM1& dm, const QString& id, const QString& name) {
         result.kind = AddResult::Kind::Failed;
         const auto* dbe = dynamic_cast<const db::DbError*>(&e);
         result.message = {QStringLiteral("사용자를 추가하지 못했습니다.\r") +
-                              (dbe ? dbe->message() : QString::fromUtf8(e.what())),
+                              (dbe ? dbe->message() : ui::userText(e)),
                           QStringLiteral("ID 추가")};
         return result;
     }

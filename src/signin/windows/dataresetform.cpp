@@ -135,7 +135,7 @@ void TData_Cho_Form::RzBitBtn1Click() {
                                windowTitle(), ui::Icon::Error);
     } catch (const std::exception& e) {
         ui::showCurrentErrorAs(QStringLiteral("[ 초기화 실패 ] 아무것도 지워지지 않았습니다.\r\r%1")
-                                   .arg(QString::fromUtf8(e.what())),
+                                   .arg(ui::userText(e)),
                                windowTitle(), ui::Icon::Error);
     }
 }
