@@ -432,8 +432,9 @@ TEST_P(LineChangeOtherPc, WritesOnlyWhatTheClerkChangedOverTheLineAsStored) {
             EXPECT_EQ(stored(line, "DANGA").toDouble(), 1100);
             EXPECT_EQ(stored(line, "SURANG").toDouble(), 2);
             EXPECT_EQ(stored(line, "PANMAEPAY").toDouble(), 2200);
-            if (editor != Editor::Quotation)
+            if (editor != Editor::Quotation) {
                 EXPECT_TRUE(stored(line, "SAEBU_GIBUN_NAME").toString().isEmpty());
+            }
             expectStoredFigures(e);
             expectRecount();
         }
@@ -693,10 +694,11 @@ TEST_P(LineColumnOtherWriter, ARemarkKeepsItAQuantityIsRefusedByNameNeverPutBack
             // Nothing of the line's figures written over the writer's.
             for (const auto& [c, v] : figures(k.line))
                 for (const auto& [ec, ev] : expected) {
-                    if (c == ec)
+                    if (c == ec) {
                         EXPECT_TRUE(db::sameStoredValue(v, ev))
                             << c.toStdString() << ": " << v.toString().toStdString() << " stored, "
                             << ev.toString().toStdString() << " expected";
+                    }
                 }
             EXPECT_EQ(stock(), stockAfterWriter);
             expectRecount();

@@ -279,23 +279,6 @@ class ShownReceivables : public ShownWorld {
     }
 };
 
-// The engine's counters, read in a fresh read-only transaction of their own.
-struct Counters {
-    qint64 transactions = 0, pageWrites = 0;
-};
-Counters countersOf(db::Connection& c) {
-    db::TxOptions o;
-    o.readOnly = true;
-    auto tr = c.begin(o);
-    const db::QueryResult r = c.select(
-        QStringLiteral("SELECT D.MON$NEXT_TRANSACTION, (SELECT IO.MON$PAGE_WRITES FROM "
-                       "MON$ATTACHMENTS A JOIN MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
-                       "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION) FROM MON$DATABASE D"),
-        {}, tr.get());
-    tr->commit();
-    return {r.rows[0][0].toLongLong(), r.rows[0][1].toLongLong()};
-}
-
 // The receivable stored, read past what any statement shows.
 double storedNow(db::Connection& c, int customer) {
     auto tr = c.begin();
