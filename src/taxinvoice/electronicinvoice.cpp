@@ -83,11 +83,11 @@ std::optional<Refusal> checkAccount(const Account& a, const Buyer& buyer) {
     if (auto own = checkOwnAccount(a)) return own;
     const QString setting = QStringLiteral("설정오류");
     if (!BusinessNumber(buyer.number).isWellFormed())
-        return Refusal{buyerNumberRefusal(buyer.name, buyer.number), setting, false};
+        return Refusal{buyerNumberRefusal(buyer.name, buyer.number), setting, false, {}};
     if (buyer.email.trimmed().isEmpty())
         return Refusal{
             QStringLiteral("[업체/거래처 E-Mail오류] 거래처의 E-Mail주소가 잘못뎃습니다.."),
-            setting, false};
+            setting, false, {}};
     return std::nullopt;
 }
 
@@ -126,7 +126,7 @@ std::optional<Refusal> slipChangedSinceFilled(db::Connection& conn, db::Transact
                                               const ElectronicInvoice& in) {
     const std::optional<SlipIdentity> now = readSlipIdentity(conn, in.slipKey, &tr);
     if (in.slipAsFilled && now && sameSlipIdentity(*in.slipAsFilled, *now)) return std::nullopt;
-    return Refusal{kSlipChangedMessage, QStringLiteral("전표변경")};
+    return Refusal{kSlipChangedMessage, QStringLiteral("전표변경"), false, {}};
 }
 
 QString slipSerial(db::Connection& conn, int slipKey) {

@@ -1065,7 +1065,8 @@ SlipToIssue holdSlipToIssue(db::Connection& conn, db::Transaction& tr, int slipK
                                {slipKey}, &tr)
                  : db::QueryResult{};
     if (slip.rows.empty()) {
-        out.refusal = Refusal{customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle};
+        out.refusal =
+            Refusal{customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle, false, {}};
         return out;
     }
     out.customerKey = *customer;
@@ -1073,9 +1074,9 @@ SlipToIssue holdSlipToIssue(db::Connection& conn, db::Transaction& tr, int slipK
     const QString serial = text(out.row[0]);
     if (!serial.isEmpty())
         out.refusal = Refusal{electronicSerialRefusal(conn, serial, out.row[1], out.row[2]),
-                              kConflictCaption};
+                              kConflictCaption, false, {}};
     else if (auto conflict = holdSlipsToCover(conn, tr, {slipKey}, 0))
-        out.refusal = Refusal{coverConflictMessage(*conflict), kConflictCaption};
+        out.refusal = Refusal{coverConflictMessage(*conflict), kConflictCaption, false, {}};
     return out;
 }
 
