@@ -7,6 +7,7 @@
 #include "core/appenv.h"
 #include "core/db/fbconnection.h"
 #include "core/upgrade/passes.h"
+#include "core/upgrade/upgraderunner.h"
 
 using namespace vimbo;
 using namespace vimbo::upgrade::detail;
@@ -41,9 +42,9 @@ std::unique_ptr<db::Connection> tableOfRows(const QString& path) {
     return c;
 }
 
-QString rowsOf(db::Connection& c) {
+QString rowsOf(db::Connection& c, const QString& table = QStringLiteral("T")) {
     QString out;
-    for (const db::Row& row : c.select("SELECT * FROM T ORDER BY K").rows) {
+    for (const db::Row& row : c.select("SELECT * FROM " + table + " ORDER BY K").rows) {
         QStringList cells;
         for (const QVariant& v : row)
             cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
@@ -151,5 +152,72 @@ TEST(UpdatePasses, AStatementNeedsThePassesItReadsOrChanges) {
         const Touch t = touchOf(QString::fromUtf8(k.sql));
         EXPECT_EQ(mustPrecede(fill, t), k.fillFirst);
         EXPECT_EQ(mustPrecede(marks, t), k.marksFirst);
+    }
+}
+
+// On a copy, a pass queued after a statement that needs the passes before it
+// runs with them when it gives what it gives where it stands: each row is
+// written once. One that reads or writes what a statement it would cross
+// reads or writes keeps its place.
+TEST(UpdatePasses, ALaterPassJoinsTheOnesAStatementNeedsWhereItCanMove) {
+    struct Case {
+        const char* name;
+        std::vector<Data> statements;
+        int rowWrites;  // of T's four rows, in the batch
+    };
+    const Data first{"UPDATE T SET B = '0'"};
+    const Data copyB{"INSERT INTO U (K, V) SELECT K, B FROM T"};
+    const Case cases[] = {
+        {"a later fill of another column joins", {first, copyB, {"UPDATE T SET C = '1'"}}, 4},
+        {"and one beyond a statement it commutes with",
+         {first,
+          copyB,
+          {"DELETE FROM U WHERE K = 4"},
+          {"UPDATE T SET C = B + 1, E = ?", {QStringLiteral("2024-01-02")}}},
+         4},
+        {"a later pass of the column the statement reads keeps its place",
+         {first, copyB, {"UPDATE T SET B = B + 5, C = '1'"}},
+         8},
+        {"one that a later statement reads keeps its place",
+         {first, copyB, {"INSERT INTO U (K, V) SELECT K + 10, C FROM T"}, {"UPDATE T SET C = '1'"}},
+         8},
+        {"one that a later statement writes what it reads keeps its place",
+         {first,
+          copyB,
+          {"UPDATE T SET D = 'z' WHERE K IN (SELECT K FROM U)"},
+          {"UPDATE T SET C = CHAR_LENGTH(D)"}},
+         12},
+    };
+    QTemporaryDir dir;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString oneByOne = dir.path() + "/ONE.FDB", batched = dir.path() + "/COPY.FDB";
+        QFile::remove(oneByOne);
+        QFile::remove(batched);
+        auto a = tableOfRows(oneByOne);
+        a->executeDdl("CREATE TABLE U (K INTEGER, V DOUBLE PRECISION)");
+        for (const Data& d : k.statements) a->execute(d.sql, d.params);
+        auto b = tableOfRows(batched);
+        b->executeDdl("CREATE TABLE U (K INTEGER, V DOUBLE PRECISION)");
+        int rowWrites = -1;
+        {
+            const upgrade::Progress none;
+            Runner r(*b, none, nullptr);
+            r.batchOnACopy(QStringLiteral("test"));
+            r.data(k.statements);
+            db::Transaction& tr = r.batch();
+            rowWrites = b->scalar(
+                             "SELECT S.MON$RECORD_UPDATES FROM MON$TABLE_STATS T JOIN "
+                             "MON$RECORD_STATS S ON S.MON$STAT_ID = T.MON$RECORD_STAT_ID "
+                             "JOIN MON$TRANSACTIONS X ON X.MON$STAT_ID = T.MON$STAT_ID "
+                             "WHERE X.MON$TRANSACTION_ID = CURRENT_TRANSACTION AND "
+                             "T.MON$TABLE_NAME = 'T'",
+                             {}, &tr)
+                            .toInt();
+            r.endBatch();
+        }
+        EXPECT_EQ(rowWrites, k.rowWrites);
+        EXPECT_EQ(rowsOf(*b), rowsOf(*a));
+        EXPECT_EQ(rowsOf(*b, "U"), rowsOf(*a, "U"));
     }
 }

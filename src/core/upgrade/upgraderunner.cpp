@@ -683,11 +683,15 @@ void Runner::runQueued() {
         // (held_) until a statement that names its table comes.
         std::vector<Data> queued = std::move(queue_);
         queue_.clear();
-        for (const Data& d : queued) {
+        std::vector<bool> pulled(queued.size(), false);
+        for (size_t i = 0; i < queued.size(); ++i) {
+            if (pulled[i]) continue;
+            const Data& d = queued[i];
             if (takeApart(d)) {
                 held_.push_back(d);
                 continue;
             }
+            pullForward(queued, i, pulled);
             runHeldBefore(touchOf(d.sql));
             if (!d.skipWhen.isEmpty()) runHeldBefore(touchOf(d.skipWhen));
             runInBatch(d, d.sql, d.params);
@@ -713,6 +717,43 @@ void Runner::runInBatch(const Data& d, const QString& sql, const db::Params& par
     }
 }
 
+void Runner::pullForward(const std::vector<Data>& queued, size_t at, std::vector<bool>& pulled) {
+    // The tables whose held passes the statement at `at` makes run.
+    std::vector<Touch> crossed{touchOf(queued[at].sql)};
+    if (!queued[at].skipWhen.isEmpty()) crossed.push_back(touchOf(queued[at].skipWhen));
+    QSet<QString> running;
+    for (const Data& d : held_) {
+        const Pass p = *takeApart(d);
+        for (const Touch& t : crossed)
+            if (mustPrecede(p, t)) running.insert(p.table);
+    }
+    if (running.isEmpty()) return;
+    // A later pass of such a table that gives what it gives where it stands
+    // joins them (a row written once, not once more a little later): it
+    // commutes with every statement it moves before. Passes of other tables
+    // commute with it; the first of a table that cannot move keeps the rest
+    // of that table's passes behind it.
+    QSet<QString> stopped;
+    for (size_t j = at + 1; j < queued.size(); ++j) {
+        if (pulled[j]) continue;
+        const std::optional<Pass> p = takeApart(queued[j]);
+        if (!p) {
+            crossed.push_back(touchOf(queued[j].sql));
+            if (!queued[j].skipWhen.isEmpty()) crossed.push_back(touchOf(queued[j].skipWhen));
+            continue;
+        }
+        if (!running.contains(p->table) || stopped.contains(p->table)) continue;
+        bool moves = true;
+        for (const Touch& t : crossed) moves = moves && !mustPrecede(*p, t);
+        if (!moves) {
+            stopped.insert(p->table);
+            continue;
+        }
+        held_.push_back(queued[j]);
+        pulled[j] = true;
+    }
+}
+
 void Runner::runHeldBefore(const Touch& t) {
     // The passes the statement needs run now, with every pass before them
     // that does not commute with one of them; the others wait on.
@@ -727,6 +768,12 @@ void Runner::runHeldBefore(const Touch& t) {
         any = any || now[i];
     }
     if (!any) return;
+    // The other passes of a table that runs go with it: each row written
+    // once. Run now, a held pass keeps its place before the statement.
+    QSet<QString> tables;
+    for (size_t i = 0; i < held.size(); ++i)
+        if (now[i]) tables.insert(held[i].table);
+    for (size_t i = 0; i < held.size(); ++i) now[i] = now[i] || tables.contains(held[i].table);
     std::vector<Data> run, still;
     for (size_t i = 0; i < held.size(); ++i) (now[i] ? run : still).push_back(held_[i]);
     held_ = std::move(still);

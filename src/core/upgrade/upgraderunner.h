@@ -268,6 +268,9 @@ class Runner {
     void runQueued();
     // Runs the passes a statement that touches t needs before it.
     void runHeldBefore(const Touch& t);
+    // Adds to the held passes the later passes in queued (from at on) that
+    // can run with the held ones the statement at `at` makes run; marks them.
+    void pullForward(const std::vector<Data>& queued, size_t at, std::vector<bool>& pulled);
     void runPasses(std::vector<Data> passes);
     void runPass(const PassStatement& s, const QString& sql, const db::Params& params);
     void runInBatch(const Data& d, const QString& sql, const db::Params& params);
