@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 
 #include "core/messages.h"
 #include "core/programfolder.h"
+#include "core/schema/statistics.h"
 #include "core/session.h"
 #include "core/slips/unfinishedslips.h"
 #include "core/upgrade/schemaupgrade.h"
@@ -43,6 +45,17 @@ struct SignInSetting {
     ~SignInSetting() { up::setUnfinishedSlipCleanup({}); }
     test::MessageRecorder messages;
 };
+
+// The selectivity the engine keeps for each index of our own.
+QMap<QString, double> indexFigures(db::Connection& c) {
+    QMap<QString, double> out;
+    for (const db::Row& r :
+         c.select(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME), RDB$STATISTICS FROM RDB$INDICES "
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
+             .rows)
+        out.insert(r[0].toString(), r[1].toDouble());
+    return out;
+}
 
 // The data module on a database, as the login signs in with it: its datasets
 // (the settings the routines read) over the connection the update works on.
@@ -195,6 +208,23 @@ TEST(UpdateOnACopy, EndsAsTheUpdateOfTheFileItselfAndSaysWhatItDoes) {
                 << report.stepsRun.join(',').toStdString();
             EXPECT_EQ(forcedWrites(pc.conn()), forced);
             EXPECT_FALSE(QFileInfo::exists(up::detail::WorkCopy::copyPath(path)));
+            // Every index carries figures of the rows it holds, the ones the
+            // update built and the ones it found: a recount differs at most
+            // by the keys of the rows' earlier versions the engine has not
+            // yet cleared (a few on a table of a few rows).
+            const QMap<QString, double> figures = indexFigures(pc.conn());
+            EXPECT_FALSE(schema::indexStatisticsStale(pc.conn()));
+            schema::computeIndexStatistics(pc.conn());
+            const QMap<QString, double> recounted = indexFigures(pc.conn());
+            for (auto it = recounted.begin(); it != recounted.end(); ++it) {
+                const double was = figures.value(it.key());
+                EXPECT_TRUE(it.value() == 0.0 ? was == 0.0 : was > it.value() / 2 && was < it.value() * 2)
+                    << it.key().toStdString() << ": " << was << " where a recount gives "
+                    << it.value();
+            }
+            EXPECT_NEAR(figures.value(QStringLiteral("IDX_PANMAE_TOP")),
+                        recounted.value(QStringLiteral("IDX_PANMAE_TOP")), 1e-6);
+            EXPECT_GT(figures.value(QStringLiteral("PK_PANMAETOP")), 0.0);
             EXPECT_EQ(signIn(pc.conn()), up::UpgradeResult::Continue);
         }
 

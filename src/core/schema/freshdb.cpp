@@ -87,10 +87,16 @@ void ensureSchema(db::Connection& conn) {
 
 void ensureMoneyBookRows(db::Connection& conn) {
     auto tr = conn.begin();
+    ensureMoneyBookRows(conn, *tr);
+    tr->commit();
+}
+
+void ensureMoneyBookRows(db::Connection& conn, db::Transaction& in) {
+    db::Transaction* tr = &in;
     auto missing = [&](const char* table, const char* key, int k) {
         return conn.select(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
                                .arg(QLatin1String(table), QLatin1String(key)),
-                           {k}, tr.get())
+                           {k}, tr)
             .rows.empty();
     };
     for (int k : {1, 2}) {
@@ -98,29 +104,28 @@ void ensureMoneyBookRows(db::Connection& conn) {
         const QString entry = k == 1 ? QStringLiteral("*외상대 수금") : QStringLiteral("*외상대 지불");
         if (missing("PAY_SUIBJICHUL", "PAY_SJ_COUNT", k))
             conn.execute(QStringLiteral("INSERT INTO PAY_SUIBJICHUL (PAY_SJ_COUNT, PAY_SELECT) VALUES (?, ?)"),
-                         {k, dir}, tr.get());
+                         {k, dir}, tr);
         if (missing("PAY_T_GRUB", "PAY_T_GRUB_COUNT", k))
             conn.execute(QStringLiteral("INSERT INTO PAY_T_GRUB (PAY_T_GRUB_COUNT, PAY_SJ_COUNT, PAY_SELECT, "
                                         "PAY_T_NAME) VALUES (?, ?, ?, ?)"),
-                         {k, k, dir, entry}, tr.get());
+                         {k, k, dir, entry}, tr);
         if (missing("PAY_GRUB", "PAY_GRUB_COUNT", k))
             conn.execute(QStringLiteral("INSERT INTO PAY_GRUB (PAY_GRUB_COUNT, PAY_SJ_COUNT, PAY_T_GRUB_COUNT, "
                                         "PAY_SELECT, PAY_T_NAME, PAY_GRUB_NAME, PAY_GRUB_CODE_NAME) "
                                         "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                         {k, k, k, dir, entry, entry, entry}, tr.get());
+                         {k, k, k, dir, entry, entry, entry}, tr);
         if (missing("PAY_HANGMUK", "PAY_HM_COUNT", k))
             conn.execute(QStringLiteral("INSERT INTO PAY_HANGMUK (PAY_HM_COUNT, PAY_SJ_COUNT, PAY_T_GRUB_COUNT, "
                                         "PAY_GRUB_COUNT, PAY_SELECT, PAY_T_NAME, PAY_GRUB_NAME, "
                                         "PAY_GRUB_CODE_NAME, SAE_BULU_NAME, SAE_BULU_GIBUN_PAY) "
                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-                         {k, k, k, k, dir, entry, entry, entry, entry}, tr.get());
+                         {k, k, k, k, dir, entry, entry, entry, entry}, tr);
     }
     // Keys 1 and 2 are taken: a user's first entry gets 3.
     for (const char* counter : {"PAY_SUIBJICHUL", "PAY_T_GRUB", "PAY_GRUB", "PAY_HANGMUK"})
         conn.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 2 WHERE TABLE_NAME = ? "
                                     "AND (MAX_COUNT IS NULL OR MAX_COUNT < 2)"),
-                     {QString::fromLatin1(counter)}, tr.get());
-    tr->commit();
+                     {QString::fromLatin1(counter)}, tr);
 }
 
 void ensureDefaultRows(db::Connection& conn) {

@@ -5,6 +5,7 @@
 
 namespace vimbo::db {
 class Connection;
+class Transaction;
 }
 
 namespace vimbo {
@@ -23,6 +24,8 @@ void ensureDefaultRows(db::Connection& conn);
 // payment slips carry ("*외상대 수금", "*외상대 지불") at keys 1 and 2 of every
 // level; the four counters at least 2. Inserts only what is missing.
 void ensureMoneyBookRows(db::Connection& conn);
+// The same in tr, left open.
+void ensureMoneyBookRows(db::Connection& conn, db::Transaction& tr);
 
 // The CREATE TABLE statement of a table of the schema.
 QString createTableSql(const QString& table);

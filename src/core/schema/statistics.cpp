@@ -1,6 +1,7 @@
 #include "core/schema/statistics.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
 #include <climits>
@@ -53,36 +54,59 @@ bool indexStatisticsStale(db::Connection& conn) {
     return false;
 }
 
-int computeIndexStatistics(db::Connection& conn) {
+namespace {
+
+// SET STATISTICS of every active index of our own but those in skip.
+QStringList statisticsStatements(db::Connection& conn, db::Transaction* tr,
+                                 const QSet<QString>& skip) {
     // Inactive indexes are left alone: the engine refuses them.
-    const db::QueryResult indexes = conn.select(QStringLiteral(
-        "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-        "AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0 ORDER BY RDB$INDEX_NAME"));
-    // One transaction: a commit each would wait for the disk each time.
+    const db::QueryResult indexes = conn.select(
+        QStringLiteral(
+            "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+            "AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0 ORDER BY RDB$INDEX_NAME"),
+        {}, tr);
     // Dialect 1 takes no quoted names: a name of anything but letters,
     // digits, '_' and '$' is not one of ours and is left alone.
     static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
     QStringList statements;
     for (const db::Row& r : indexes.rows) {
         const QString name = r[0].toString();
-        if (plain.match(name).hasMatch())
+        if (plain.match(name).hasMatch() && !skip.contains(name))
             statements << QStringLiteral("SET STATISTICS INDEX %1").arg(name);
     }
+    return statements;
+}
+
+void recordCounters(db::Connection& conn, db::Transaction& tr) {
+    const QHash<QString, qint64> v = counterValues(conn, &tr);
+    for (const QString& t : watchedTables()) {
+        const QString mark = statisticsMark(t);
+        const QVariant now = int(std::min<qint64>(v.value(t, 0), INT_MAX));
+        if (conn.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = ?"),
+                         {now, mark}, &tr) == 0)
+            conn.execute(QStringLiteral("INSERT INTO MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, "
+                                        "YEAR_DATE) VALUES (?, ?, '0')"),
+                         {mark, now}, &tr);
+    }
+}
+
+}  // namespace
+
+int computeIndexStatistics(db::Connection& conn) {
+    const QStringList statements = statisticsStatements(conn, nullptr, {});
+    // One transaction: a commit each would wait for the disk each time.
     if (!statements.isEmpty()) conn.executeDdl(statements);
-    db::runInTransaction(conn, [&](db::Transaction& tr) {
-        const QHash<QString, qint64> v = counterValues(conn, &tr);
-        for (const QString& t : watchedTables()) {
-            const QString mark = statisticsMark(t);
-            const QVariant now = int(std::min<qint64>(v.value(t, 0), INT_MAX));
-            if (conn.execute(
-                    QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = ?"),
-                    {now, mark}, &tr) == 0)
-                conn.execute(QStringLiteral("INSERT INTO MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, "
-                                            "YEAR_DATE) VALUES (?, ?, '0')"),
-                             {mark, now}, &tr);
-        }
-    });
+    db::runInTransaction(conn, [&](db::Transaction& tr) { recordCounters(conn, tr); });
     // Statements prepared before keep the plans of the old figures.
+    conn.clearStatementCache();
+    return int(statements.size());
+}
+
+int computeIndexStatistics(db::Connection& conn, db::Transaction& tr,
+                           const QSet<QString>& builtInTr) {
+    const QStringList statements = statisticsStatements(conn, &tr, builtInTr);
+    for (const QString& sql : statements) conn.executeDdl(sql, tr);
+    recordCounters(conn, tr);
     conn.clearStatementCache();
     return int(statements.size());
 }

@@ -11,11 +11,13 @@
 //
 //   createFreshDatabase -> computeIndexStatistics
 //   runSignInUpgrade    -> indexStatisticsDue, computeIndexStatistics
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 namespace vimbo::db {
 class Connection;
+class Transaction;
 }
 
 namespace vimbo::schema {
@@ -36,6 +38,10 @@ bool indexStatisticsStale(db::Connection& conn);
 // INDEX), records the counters and forgets conn's prepared statements, whose
 // plans were made with the old figures. Returns the number of indexes.
 int computeIndexStatistics(db::Connection& conn);
+// The same in tr, left open, but for the indexes tr builds (builtInTr): the
+// engine computes an index's figures as it builds it.
+int computeIndexStatistics(db::Connection& conn, db::Transaction& tr,
+                           const QSet<QString>& builtInTr);
 
 // At sign-in: stale, and the database lies on this PC.
 bool indexStatisticsDue(db::Connection& conn);

@@ -217,6 +217,14 @@ bool buildsIndex(const QString& sql) {
     return index.match(sql).hasMatch();
 }
 
+bool makesIndex(const QString& sql) {
+    static const QRegularExpression index(
+        QStringLiteral("^\\s*(?:CREATE\\s+(?:UNIQUE\\s+)?(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX|"
+                       "ALTER\\s+TABLE\\s+\\w+\\s+ADD\\s+CONSTRAINT)\\s"),
+        kCi);
+    return index.match(sql).hasMatch();
+}
+
 QString triggerTable(const QString& sql) {
     static const QRegularExpression trigger(
         QStringLiteral("^\\s*(?:CREATE(?:\\s+OR\\s+ALTER)?|RECREATE)\\s+TRIGGER\\s+\\w+\\s+FOR\\s+"

@@ -88,6 +88,8 @@ bool readsOnlySystemTables(const QString& sql);
 bool makesColumns(const QString& sql);
 // An index or a key: the engine builds it from the data as it stands.
 bool buildsIndex(const QString& sql);
+// A new index or key (no drop or change of one).
+bool makesIndex(const QString& sql);
 // The table a trigger is made for (upper case); empty for any other statement.
 QString triggerTable(const QString& sql);
 // A routine or an exception: made, it changes no data and fires on none.

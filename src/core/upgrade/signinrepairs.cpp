@@ -769,6 +769,10 @@ bool runTheSteps(Runner& r, SignInUpgradeReport* report, bool& endRequested, QSt
         runOwnFinalStep(r);
         doing = QStringLiteral("색인 점검");
         r.setPhase(QStringLiteral("[업데이트 3/3] 색인을 만들고 있습니다."));
+        // On a copy the figures of the indexes go with its one commit; the
+        // ones it builds get theirs as they are built.
+        if (r.batching() && schema::indexStatisticsDue(conn))
+            schema::computeIndexStatistics(conn, r.batch(), r.indexesBuilt());
         r.endBatch();
         ensurePlannedIndexes(r);
         refreshStatistics(r);

@@ -345,29 +345,54 @@ void Runner::ddl(const QString& sql) {
             tableDdl(sql);
             return;
         }
-        // Made in the batch: the engine builds an index or a key when the
-        // batch commits, from the data as it then stands; a routine changes
-        // no data. A trigger is made once all the data is in, as it would
-        // fire on what follows it; anything else comes after what waits.
-        commitTableDdl();
+        // A trigger is made once all the data is in, as it would fire on
+        // what follows it.
         if (!triggerTable(sql).isEmpty()) {
             if (!triggersLater_.contains(sql)) triggersLater_ << sql;
             return;
         }
-        if (!buildsIndex(sql) && !makesRoutine(sql)) flush();
-        db::Transaction& tr = batchTransaction();
-        if (inPlace(sql, false)) return;
-        try {
-            conn_.executeDdl(sql, tr);
-        } catch (const db::LostConnectionError& e) {
-            throw StepFailed{sql, e.message()};
-        } catch (const db::DbError& e) {
-            if (!inPlace(sql, true)) throw StepFailed{sql, e.message()};
+        // A new index or key is built when the batch commits, from the data
+        // as it then stands: made whenever the columns it needs are
+        // committed, it gives the same. Waiting for the next commit of the
+        // column changes rather than committing them for it, it lets them
+        // commit together.
+        if (makesIndex(sql) && (tableDdl_ || !indexesLater_.isEmpty())) {
+            indexesLater_ << sql;
+            return;
         }
+        // Made in the batch: a routine changes no data; anything else comes
+        // after what waits.
+        if (tableDdl_ && qEnvironmentVariableIsSet("VIMBO_TRACE")) fprintf(stderr, "TRACE commit-ddl %s\n", qPrintable(sql.simplified().left(140)));
+        commitTableDdl();
+        if (!buildsIndex(sql) && !makesRoutine(sql)) flush();
+        inBatch(sql);
         return;
     }
     const QString statement = stillToRun(sql);
     if (!statement.isEmpty()) runOne(statement);
+}
+
+void Runner::inBatch(const QString& sql) {
+    static const QRegularExpression named(
+        QStringLiteral("(?:USING\\s+(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX|^\\s*CREATE\\s+(?:UNIQUE\\s+)?"
+                       "(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX|^\\s*ALTER\\s+TABLE\\s+\\w+\\s+ADD\\s+"
+                       "CONSTRAINT)\\s+([A-Z_][A-Z0-9_$]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    db::Transaction& tr = batchTransaction();
+    if (inPlace(sql, false)) return;
+    if (makesIndex(sql)) {
+        // The last match: a key's own index where it names one.
+        QString name;
+        for (auto it = named.globalMatch(sql); it.hasNext();) name = it.next().captured(1);
+        if (!name.isEmpty()) built_.insert(name.toUpper());
+    }
+    try {
+        conn_.executeDdl(sql, tr);
+    } catch (const db::LostConnectionError& e) {
+        throw StepFailed{sql, e.message()};
+    } catch (const db::DbError& e) {
+        if (!inPlace(sql, true)) throw StepFailed{sql, e.message()};
+    }
 }
 
 void Runner::ddl(const QStringList& statements) {
@@ -637,19 +662,40 @@ void Runner::commitTableDdlFor(const QString& sql) {
     static const QRegularExpression createTable(
         QStringLiteral("^\\s*CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+(\\w+)"),
         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression column(
+        QStringLiteral("^(?:ADD\\s+(?!CONSTRAINT\\s)|ALTER\\s+(?:COLUMN\\s+)?)(\\w+)\\s"),
+        QRegularExpression::CaseInsensitiveOption);
     const Touch t = touchOf(sql);
     bool touches = t.anyTable || t.tables.isEmpty();
     for (const QString& statement : tableDdlRun_) {
         if (touches) break;
-        QRegularExpressionMatch m = alterTablePattern().match(statement);
-        if (!m.hasMatch()) m = createTable.match(statement);
+        const QRegularExpressionMatch alter = alterTablePattern().match(statement);
+        const QRegularExpressionMatch m = alter.hasMatch() ? alter : createTable.match(statement);
         const QString table = m.hasMatch() ? m.captured(1).toUpper() : QString();
-        touches = table.isEmpty() || t.tables.contains(table) || t.names.contains(table);
+        if (!table.isEmpty() && !t.tables.contains(table) && !t.names.contains(table)) continue;
+        // A look at the rows, or a change of columns already there, that
+        // names none of the columns added or changed gives the same before
+        // their commit as after it: an update keeps the columns it does not
+        // set as the row holds them, an added one as it reads either way.
+        const bool rowsStay = t.readsOnly || (!t.anyTable && !t.allColumns && !t.updates.isEmpty());
+        bool other = alter.hasMatch() && rowsStay && !t.everyColumn;
+        for (const QString& clause : alter.hasMatch() ? clausesOf(alter.captured(2)) : QStringList()) {
+            const QRegularExpressionMatch c = column.match(clause);
+            other = other && c.hasMatch() && !t.names.contains(c.captured(1).toUpper());
+        }
+        touches = !other;
     }
+    if (touches && tableDdl_ && qEnvironmentVariableIsSet("VIMBO_TRACE")) fprintf(stderr, "TRACE commit-for %s\n", qPrintable(sql.simplified().left(140)));
     if (touches) commitTableDdl();
 }
 
 void Runner::commitTableDdl() {
+    commitColumnChanges();
+    // The indexes and keys that waited for them, in their order.
+    for (const QString& sql : std::exchange(indexesLater_, {})) inBatch(sql);
+}
+
+void Runner::commitColumnChanges() {
     if (!tableDdl_) return;
     std::unique_ptr<db::Transaction> tr = std::move(tableDdl_);
     const QStringList run = std::move(tableDdlRun_);

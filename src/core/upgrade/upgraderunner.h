@@ -224,6 +224,8 @@ class Runner {
     // Writes everything and commits the batch; statements go back to their
     // own transactions.
     void endBatch();
+    // The indexes and keys made in the batch: its commit builds them.
+    const QSet<QString>& indexesBuilt() const { return built_; }
 
     // A box for the administrator, shown once the update is done and its lock
     // given back (collected where collectNotices pointed; dropped otherwise).
@@ -259,7 +261,11 @@ class Runner {
     static db::TxOptions batchOptions();
     db::Transaction& batchTransaction();
     void tableDdl(const QString& statement);
+    // Commits tableDdl_, then makes the indexes that waited for it.
     void commitTableDdl();
+    void commitColumnChanges();
+    // A statement of the schema in the batch, unless in place.
+    void inBatch(const QString& sql);
     // Commits tableDdl_ when sql may read or write a table it changes.
     void commitTableDdlFor(const QString& sql);
     // Runs everything that waits.
@@ -287,6 +293,8 @@ class Runner {
     QStringList tableDdlRun_;  // what tableDdl_ holds, to run one by one when its commit fails
     std::vector<Data> queue_, held_;
     QStringList triggersLater_;
+    QStringList indexesLater_;  // new indexes and keys, made once tableDdl_ commits
+    QSet<QString> built_;
     bool running_ = false;
     bool counting_ = false, begun_ = false, begunHere_ = false, changed_ = false;
 };

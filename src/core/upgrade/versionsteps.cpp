@@ -1319,8 +1319,12 @@ void runOwnFinalStep(Runner& r) {
     // writer changes a slip an invoice holds.
     r.ddl(slips::invoiceGuardDdl(c));
     makeMonthSums(r);
-    // Rows of our own that older databases lack.
-    ensureMoneyBookRows(c);
+    // Rows of our own that older databases lack; on a copy in its one
+    // transaction, whose commit then builds every index once.
+    if (r.batching())
+        ensureMoneyBookRows(c, r.batch());
+    else
+        ensureMoneyBookRows(c);
     // The notes of this run's mending, with the marks that finish the step:
     // a run that fails before keeps none of them.
     for (const QString& note : notes) done.push_back(administratorNote(note));
