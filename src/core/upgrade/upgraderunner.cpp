@@ -362,7 +362,6 @@ void Runner::ddl(const QString& sql) {
         }
         // Made in the batch: a routine changes no data; anything else comes
         // after what waits.
-        if (tableDdl_ && qEnvironmentVariableIsSet("VIMBO_TRACE")) fprintf(stderr, "TRACE commit-ddl %s\n", qPrintable(sql.simplified().left(140)));
         commitTableDdl();
         if (!buildsIndex(sql) && !makesRoutine(sql)) flush();
         inBatch(sql);
@@ -685,7 +684,6 @@ void Runner::commitTableDdlFor(const QString& sql) {
         }
         touches = !other;
     }
-    if (touches && tableDdl_ && qEnvironmentVariableIsSet("VIMBO_TRACE")) fprintf(stderr, "TRACE commit-for %s\n", qPrintable(sql.simplified().left(140)));
     if (touches) commitTableDdl();
 }
 
