@@ -79,6 +79,12 @@ TEST(UpdatePasses, RunTogetherTheyGiveWhatTheyGiveOneAfterTheOther) {
           {"UPDATE T SET D = TRIM(TRAILING FROM D) WHERE D LIKE '% '"},
           {"UPDATE T SET B = CHAR_LENGTH(D) WHERE D = 'No'"}},
          1},
+        {"texts cut of their trailing blanks where any of them ends in one",
+         {{"UPDATE T SET A = COALESCE(A, 'n') || '  ' WHERE B > 2"},
+          {"UPDATE T SET A = TRIM(TRAILING FROM A), D = TRIM(TRAILING FROM D) WHERE A LIKE '% ' "
+           "OR D LIKE '% '"},
+          {"UPDATE T SET B = CHAR_LENGTH(A) + 100 WHERE A LIKE 'n%' OR A = ''"}},
+         1},
         {"parameters in sets and conditions, in their order",
          {{"UPDATE T SET A = ?, B = CASE WHEN B IS NULL THEN ? ELSE B END WHERE K > ?",
            {QStringLiteral("p"), 99, 1}},
@@ -219,5 +225,74 @@ TEST(UpdatePasses, ALaterPassJoinsTheOnesAStatementNeedsWhereItCanMove) {
         EXPECT_EQ(rowWrites, k.rowWrites);
         EXPECT_EQ(rowsOf(*b), rowsOf(*a));
         EXPECT_EQ(rowsOf(*b, "U"), rowsOf(*a, "U"));
+    }
+}
+
+// A new index whose columns the passes leave alone is built before them, from
+// the rows as they are; one of a column they write, in the batch. Where the
+// batch already holds the table, the engine may refuse the first way, and it
+// is made in the batch too. Any way, it holds every row's key.
+TEST(UpdatePasses, AnIndexIsBuiltBeforeThePassesThatLeaveItAloneAndHoldsEveryRow) {
+    struct Case {
+        const char* name;
+        std::vector<Data> before;  // what the batch writes first
+        bool builtBefore;          // IDX_T_B committed before the batch's end
+    };
+    const Case cases[] = {
+        {"a table the batch has not written", {}, true},
+        {"a table the batch has written", {{"UPDATE T SET B = B + 1 WHERE K IN (SELECT K FROM U)"}}, false},
+    };
+    QTemporaryDir dir;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString path = dir.path() + "/COPY.FDB";
+        QFile::remove(path);
+        auto c = tableOfRows(path);
+        c->executeDdl("CREATE TABLE U (K INTEGER, V DOUBLE PRECISION)");
+        c->execute("INSERT INTO U (K, V) VALUES (2, 0)");
+        {
+            const upgrade::Progress none;
+            Runner r(*c, none, nullptr);
+            r.batchOnACopy(QStringLiteral("test"));
+            r.data(k.before);
+            r.data({{"UPDATE T SET C = B * 2"}});
+            r.ddl(QStringLiteral("CREATE INDEX IDX_T_B ON T (B)"));
+            r.ddl(QStringLiteral("CREATE INDEX IDX_T_C ON T (C)"));
+            r.data({{"INSERT INTO U (K, V) SELECT K + 10, C FROM T"}});
+            r.batch();
+            db::Connection other(QStringLiteral("other"), 1);
+            db::ConnectOptions o;
+            o.database = path;
+            o.password = QStringLiteral("x");
+            other.attach(o);
+            const bool committed =
+                !other.select("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_T_B'")
+                     .rows.empty();
+            if (k.builtBefore) EXPECT_TRUE(committed);
+            EXPECT_TRUE(other.select("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_T_C'")
+                            .rows.empty());
+            other.detach();
+            r.endBatch();
+        }
+        // Each row found by its key through the index, as the rows hold it.
+        for (const char* column : {"B", "C"}) {
+            SCOPED_TRACE(column);
+            QStringList stored, byIndex;
+            for (const db::Row& row :
+                 c->select(QStringLiteral("SELECT K, %1 FROM T WHERE %1 IS NOT NULL ORDER BY K")
+                               .arg(QLatin1String(column)))
+                     .rows)
+                stored << row[0].toString() + '=' + row[1].toString();
+            for (const db::Row& row :
+                 c->select(QStringLiteral("SELECT K, %1 FROM T WHERE %1 >= -1000000 PLAN (T "
+                                          "INDEX (IDX_T_%1))")
+                               .arg(QLatin1String(column)))
+                     .rows)
+                byIndex << row[0].toString() + '=' + row[1].toString();
+            byIndex.sort();
+            stored.sort();
+            EXPECT_EQ(byIndex, stored);
+            EXPECT_EQ(stored.size(), 3);
+        }
     }
 }

@@ -397,6 +397,37 @@ QString castType(const ColumnShape& c) {
     }
 }
 
+namespace {
+
+// A pass that cuts the trailing blanks of its text columns on the rows where
+// one of them ends in a blank: on any other row the cut leaves a column as it
+// is, so each value is the cut whatever the condition.
+bool cutsTrailingBlanks(const Pass& p) {
+    static const QRegularExpression cut(
+        QStringLiteral("^\\s*TRIM\\s*\\(\\s*TRAILING\\s+FROM\\s+([A-Z_][A-Z0-9_$]*)\\s*\\)\\s*$"), kCi);
+    static const QRegularExpression term(
+        QStringLiteral("^\\s*([A-Z_][A-Z0-9_$]*)\\s+LIKE\\s+'% '\\s*$"), kCi);
+    static const QRegularExpression orWord(QStringLiteral("\\sOR\\s"), kCi);
+    if (p.where.isEmpty() || p.where.contains(QLatin1Char('(')) || !p.params.isEmpty())
+        return false;
+    QSet<QString> tested;
+    for (const QString& t : p.where.split(orWord)) {
+        const QRegularExpressionMatch m = term.match(t);
+        if (!m.hasMatch()) return false;
+        tested.insert(m.captured(1).toUpper());
+    }
+    for (const QString& item : p.items) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        const QString target = item.left(equals).trimmed().toUpper();
+        const QRegularExpressionMatch m = cut.match(item.mid(equals + 1));
+        if (!m.hasMatch() || m.captured(1).toUpper() != target || !tested.contains(target))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::vector<PassStatement> foldPasses(const std::vector<Pass>& passes,
                                       const std::map<QString, QString>& types) {
     std::vector<PassStatement> out;
@@ -462,6 +493,7 @@ std::vector<PassStatement> foldPasses(const std::vector<Pass>& passes,
         if (!p.where.isEmpty()) {
             const Piece when = substitute(p.where, p.params.mid(used), fold.values);
             for (auto& [target, value] : assigned) {
+                if (cutsTrailingBlanks(p)) break;
                 const auto now = fold.values.find(target);
                 const Piece before = now != fold.values.end() ? now->second : Piece{target, {}};
                 db::Params params = when.params;

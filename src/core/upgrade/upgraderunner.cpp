@@ -356,13 +356,17 @@ void Runner::ddl(const QString& sql) {
         // committed, it gives the same. Waiting for the next commit of the
         // column changes rather than committing them for it, it lets them
         // commit together.
-        if (makesIndex(sql) && (tableDdl_ || !indexesLater_.isEmpty())) {
-            indexesLater_ << sql;
+        if (makesIndex(sql)) {
+            if (tableDdl_ || !indexesLater_.isEmpty())
+                indexesLater_ << sql;
+            else
+                indexSoon(sql);
             return;
         }
         // Made in the batch: a routine changes no data; anything else comes
         // after what waits.
         commitTableDdl();
+        releaseIndexes();
         if (!buildsIndex(sql) && !makesRoutine(sql)) flush();
         inBatch(sql);
         return;
@@ -377,8 +381,13 @@ void Runner::inBatch(const QString& sql) {
                        "(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX|^\\s*ALTER\\s+TABLE\\s+\\w+\\s+ADD\\s+"
                        "CONSTRAINT)\\s+([A-Z_][A-Z0-9_$]*)"),
         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression table(
+        QStringLiteral("(?:\\sON|^\\s*ALTER\\s+TABLE|\\sFOR)\\s+([A-Z_][A-Z0-9_$]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     db::Transaction& tr = batchTransaction();
     if (inPlace(sql, false)) return;
+    if (const QRegularExpressionMatch t = table.match(sql); t.hasMatch())
+        batchSchema_.insert(t.captured(1).toUpper());
     if (makesIndex(sql)) {
         // The last match: a key's own index where it names one.
         QString name;
@@ -690,7 +699,70 @@ void Runner::commitTableDdlFor(const QString& sql) {
 void Runner::commitTableDdl() {
     commitColumnChanges();
     // The indexes and keys that waited for them, in their order.
-    for (const QString& sql : std::exchange(indexesLater_, {})) inBatch(sql);
+    for (const QString& sql : std::exchange(indexesLater_, {})) indexSoon(sql);
+}
+
+void Runner::indexSoon(const QString& sql) {
+    static const QRegularExpression plain(
+        QStringLiteral("^\\s*CREATE\\s+(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX\\s"),
+        QRegularExpression::CaseInsensitiveOption);
+    // A key or a unique index checks the rows written from its commit on:
+    // made in the batch, it checks them all at its end, as before.
+    if (plain.match(sql).hasMatch())
+        indexesSoon_ << sql;
+    else
+        inBatch(sql);
+}
+
+void Runner::releaseIndexes() {
+    for (const QString& sql : std::exchange(indexesSoon_, {})) inBatch(sql);
+}
+
+void Runner::buildIndexesBefore(const std::map<QString, std::vector<Pass>>& passes) {
+    // An index the passes leave alone is built now, in a transaction of its
+    // own, from the rows as they are: each row read once, without the earlier
+    // version a pass leaves beside it, and none of its keys changes after.
+    // The others are built from what the passes write, when the batch commits.
+    static const QRegularExpression index(
+        QStringLiteral("\\sON\\s+([A-Z_][A-Z0-9_$]*)\\s*(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QSet<QString> changing;  // tables with column changes not yet committed
+    for (const QString& statement : tableDdlRun_) {
+        const QRegularExpressionMatch m = alterTablePattern().match(statement);
+        changing.insert(m.hasMatch() ? m.captured(1).toUpper() : QString());
+    }
+    QStringList now;
+    for (const QString& sql : std::exchange(indexesSoon_, {})) {
+        const QRegularExpressionMatch m = index.match(sql);
+        const QString table = m.hasMatch() ? m.captured(1).toUpper() : QString();
+        // Of a table the passes rewrite, that nothing of the batch's own
+        // changes of the schema names (its transaction holds their rows).
+        const auto p = passes.find(table);
+        bool untouched = p != passes.end() && !changing.contains(table) &&
+                         !changing.contains(QString()) && !batchSchema_.contains(table);
+        const QSet<QString> columns = namesIn(m.captured(2));
+        for (const Pass& pass : untouched ? p->second : std::vector<Pass>{})
+            untouched = untouched && !pass.targets.intersects(columns);
+        (untouched ? now : indexesSoon_) << sql;
+    }
+    if (now.isEmpty()) return;
+    // Without waiting: where the batch holds a table the engine refuses to
+    // build its index beside it, and the index is made in the batch instead.
+    db::TxOptions noWait;
+    noWait.wait = false;
+    auto own = std::make_unique<db::Transaction>(conn_, noWait);
+    try {
+        for (const QString& sql : now)
+            if (!inPlace(sql, false)) conn_.executeDdl(sql, *own);
+        own->commit();
+        return;
+    } catch (const db::LostConnectionError& e) {
+        throw StepFailed{now.front(), e.message()};
+    } catch (const db::DbError&) {
+        rollBackQuietly(*own);
+    }
+    own.reset();
+    for (const QString& sql : now) inBatch(sql);
 }
 
 void Runner::commitColumnChanges() {
@@ -717,6 +789,7 @@ void Runner::flush() {
     runQueued();
     runPasses(std::move(held_));
     held_.clear();
+    releaseIndexes();
 }
 
 void Runner::runQueued() {
@@ -832,6 +905,7 @@ void Runner::runPasses(std::vector<Data> held) {
         std::optional<Pass> p = takeApart(d);
         passes[p->table].push_back(std::move(*p));
     }
+    buildIndexesBefore(passes);
 
     db::Transaction& tr = batchTransaction();
     std::vector<std::pair<int, PassStatement>> slips;  // by kSlipTables' index

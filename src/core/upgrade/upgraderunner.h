@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,6 +16,7 @@
 
 namespace vimbo::upgrade::detail {
 
+struct Pass;
 struct PassStatement;
 struct Touch;
 
@@ -266,6 +268,11 @@ class Runner {
     void commitColumnChanges();
     // A statement of the schema in the batch, unless in place.
     void inBatch(const QString& sql);
+    // A new index whose columns are committed: a plain one waits in
+    // indexesSoon_ for the passes (buildIndexesBefore), a key goes in the batch.
+    void indexSoon(const QString& sql);
+    void releaseIndexes();  // what waits in indexesSoon_, in the batch
+    void buildIndexesBefore(const std::map<QString, std::vector<Pass>>& passes);
     // Commits tableDdl_ when sql may read or write a table it changes.
     void commitTableDdlFor(const QString& sql);
     // Runs everything that waits.
@@ -294,7 +301,9 @@ class Runner {
     std::vector<Data> queue_, held_;
     QStringList triggersLater_;
     QStringList indexesLater_;  // new indexes and keys, made once tableDdl_ commits
+    QStringList indexesSoon_;   // new plain indexes, built before the passes or in the batch
     QSet<QString> built_;
+    QSet<QString> batchSchema_;  // tables the batch's changes of the schema name
     bool running_ = false;
     bool counting_ = false, begun_ = false, begunHere_ = false, changed_ = false;
 };
