@@ -1230,16 +1230,20 @@ void runOwnFinalStep(Runner& r) {
             trim[QLatin1String(name)].insert(QLatin1String(column));
     for (const auto& [table, columns] : target) {
         const QStringList keys = constrainedColumns(c, table);
+        // A table's columns in one statement: the engine makes its new
+        // layout once.
+        QStringList changes;
         for (const ColumnShape& col : tableColumns(c, table)) {
             auto it = columns.find(col.name);
             if (it == columns.end() || !col.isText() || keys.contains(col.name)) continue;
             if (col.type == kVarchar && col.length >= it->second) continue;
-            r.ddl(QStringLiteral(
-                      "ALTER TABLE %1 ALTER COLUMN %2 TYPE VARCHAR (%3) CHARACTER SET NONE")
-                      .arg(table, col.name)
-                      .arg(std::max(col.length, it->second)));
+            changes << QStringLiteral("ALTER COLUMN %1 TYPE VARCHAR (%2) CHARACTER SET NONE")
+                           .arg(col.name)
+                           .arg(std::max(col.length, it->second));
             if (col.type == kChar) trim[table].insert(col.name);
         }
+        if (!changes.isEmpty())
+            r.ddl(QStringLiteral("ALTER TABLE %1 %2").arg(table, changes.join(QStringLiteral(", "))));
     }
 
     r.ddl(searchTableAdditions(c));
