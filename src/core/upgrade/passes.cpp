@@ -217,12 +217,32 @@ bool buildsIndex(const QString& sql) {
     return index.match(sql).hasMatch();
 }
 
-bool makesIndex(const QString& sql) {
+std::optional<NewIndex> newIndex(const QString& sql) {
     static const QRegularExpression index(
-        QStringLiteral("^\\s*(?:CREATE\\s+(?:UNIQUE\\s+)?(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX|"
-                       "ALTER\\s+TABLE\\s+\\w+\\s+ADD\\s+CONSTRAINT)\\s"),
+        QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX\\s+"
+                       "([A-Z_][A-Z0-9_$]*)\\s+ON\\s+([A-Z_][A-Z0-9_$]*)\\s*(.*)$"),
+        kCi | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression key(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+([A-Z_][A-Z0-9_$]*)\\s+ADD\\s+CONSTRAINT\\s+"
+                       "([A-Z_][A-Z0-9_$]*)\\s"),
         kCi);
-    return index.match(sql).hasMatch();
+    static const QRegularExpression ownIndex(
+        QStringLiteral("USING\\s+(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX\\s+([A-Z_][A-Z0-9_$]*)"), kCi);
+    NewIndex i;
+    if (const QRegularExpressionMatch m = index.match(sql); m.hasMatch()) {
+        i.name = m.captured(2).toUpper();
+        i.table = m.captured(3).toUpper();
+        i.columns = m.captured(4);
+        i.plain = m.captured(1).isEmpty();
+        return i;
+    }
+    const QRegularExpressionMatch m = key.match(sql);
+    if (!m.hasMatch()) return std::nullopt;
+    i.table = m.captured(1).toUpper();
+    const QRegularExpressionMatch own = ownIndex.match(sql);
+    i.name = (own.hasMatch() ? own.captured(1) : m.captured(2)).toUpper();
+    i.columns = sql.mid(m.capturedEnd());
+    return i;
 }
 
 QString triggerTable(const QString& sql) {
@@ -492,8 +512,11 @@ std::vector<PassStatement> foldPasses(const std::vector<Pass>& passes,
         }
         if (!p.where.isEmpty()) {
             const Piece when = substitute(p.where, p.params.mid(used), fold.values);
+            // Each value only where the condition holds, unless it gives
+            // the same on the other rows.
+            const bool everywhere = cutsTrailingBlanks(p);
             for (auto& [target, value] : assigned) {
-                if (cutsTrailingBlanks(p)) break;
+                if (everywhere) break;
                 const auto now = fold.values.find(target);
                 const Piece before = now != fold.values.end() ? now->second : Piece{target, {}};
                 db::Params params = when.params;

@@ -88,8 +88,14 @@ bool readsOnlySystemTables(const QString& sql);
 bool makesColumns(const QString& sql);
 // An index or a key: the engine builds it from the data as it stands.
 bool buildsIndex(const QString& sql);
-// A new index or key (no drop or change of one).
-bool makesIndex(const QString& sql);
+// A statement that makes a new index or key (no drop or change of one).
+struct NewIndex {
+    QString name;     // of the index (a key's own where it names one); upper case
+    QString table;    // upper case
+    QString columns;  // what follows the table: "(A, B)" or "COMPUTED BY (...)"
+    bool plain = false;  // CREATE [ASC|DESC] INDEX: no key, not unique
+};
+std::optional<NewIndex> newIndex(const QString& sql);
 // The table a trigger is made for (upper case); empty for any other statement.
 QString triggerTable(const QString& sql);
 // A routine or an exception: made, it changes no data and fires on none.

@@ -356,7 +356,7 @@ void Runner::ddl(const QString& sql) {
         // committed, it gives the same. Waiting for the next commit of the
         // column changes rather than committing them for it, it lets them
         // commit together.
-        if (makesIndex(sql)) {
+        if (newIndex(sql)) {
             if (tableDdl_ || !indexesLater_.isEmpty())
                 indexesLater_ << sql;
             else
@@ -376,11 +376,6 @@ void Runner::ddl(const QString& sql) {
 }
 
 void Runner::inBatch(const QString& sql) {
-    static const QRegularExpression named(
-        QStringLiteral("(?:USING\\s+(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX|^\\s*CREATE\\s+(?:UNIQUE\\s+)?"
-                       "(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX|^\\s*ALTER\\s+TABLE\\s+\\w+\\s+ADD\\s+"
-                       "CONSTRAINT)\\s+([A-Z_][A-Z0-9_$]*)"),
-        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression table(
         QStringLiteral("(?:\\sON|^\\s*ALTER\\s+TABLE|\\sFOR)\\s+([A-Z_][A-Z0-9_$]*)"),
         QRegularExpression::CaseInsensitiveOption);
@@ -388,12 +383,7 @@ void Runner::inBatch(const QString& sql) {
     if (inPlace(sql, false)) return;
     if (const QRegularExpressionMatch t = table.match(sql); t.hasMatch())
         batchSchema_.insert(t.captured(1).toUpper());
-    if (makesIndex(sql)) {
-        // The last match: a key's own index where it names one.
-        QString name;
-        for (auto it = named.globalMatch(sql); it.hasNext();) name = it.next().captured(1);
-        if (!name.isEmpty()) built_.insert(name.toUpper());
-    }
+    if (const std::optional<NewIndex> i = newIndex(sql)) built_.insert(i->name);
     try {
         conn_.executeDdl(sql, tr);
     } catch (const db::LostConnectionError& e) {
@@ -703,12 +693,9 @@ void Runner::commitTableDdl() {
 }
 
 void Runner::indexSoon(const QString& sql) {
-    static const QRegularExpression plain(
-        QStringLiteral("^\\s*CREATE\\s+(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX\\s"),
-        QRegularExpression::CaseInsensitiveOption);
     // A key or a unique index checks the rows written from its commit on:
     // made in the batch, it checks them all at its end, as before.
-    if (plain.match(sql).hasMatch())
+    if (newIndex(sql)->plain)
         indexesSoon_ << sql;
     else
         inBatch(sql);
@@ -723,9 +710,6 @@ void Runner::buildIndexesBefore(const std::map<QString, std::vector<Pass>>& pass
     // own, from the rows as they are: each row read once, without the earlier
     // version a pass leaves beside it, and none of its keys changes after.
     // The others are built from what the passes write, when the batch commits.
-    static const QRegularExpression index(
-        QStringLiteral("\\sON\\s+([A-Z_][A-Z0-9_$]*)\\s*(.*)$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     QSet<QString> changing;  // tables with column changes not yet committed
     for (const QString& statement : tableDdlRun_) {
         const QRegularExpressionMatch m = alterTablePattern().match(statement);
@@ -733,14 +717,13 @@ void Runner::buildIndexesBefore(const std::map<QString, std::vector<Pass>>& pass
     }
     QStringList now;
     for (const QString& sql : std::exchange(indexesSoon_, {})) {
-        const QRegularExpressionMatch m = index.match(sql);
-        const QString table = m.hasMatch() ? m.captured(1).toUpper() : QString();
+        const NewIndex i = *newIndex(sql);
         // Of a table the passes rewrite, that nothing of the batch's own
         // changes of the schema names (its transaction holds their rows).
-        const auto p = passes.find(table);
-        bool untouched = p != passes.end() && !changing.contains(table) &&
-                         !changing.contains(QString()) && !batchSchema_.contains(table);
-        const QSet<QString> columns = namesIn(m.captured(2));
+        const auto p = passes.find(i.table);
+        bool untouched = p != passes.end() && !changing.contains(i.table) &&
+                         !changing.contains(QString()) && !batchSchema_.contains(i.table);
+        const QSet<QString> columns = namesIn(i.columns);
         for (const Pass& pass : untouched ? p->second : std::vector<Pass>{})
             untouched = untouched && !pass.targets.intersects(columns);
         (untouched ? now : indexesSoon_) << sql;
