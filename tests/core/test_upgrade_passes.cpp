@@ -231,7 +231,8 @@ TEST(UpdatePasses, ALaterPassJoinsTheOnesAStatementNeedsWhereItCanMove) {
 // A new index whose columns the passes leave alone is built before them, from
 // the rows as they are; one of a column they write, in the batch. Where the
 // batch already holds the table, the engine may refuse the first way, and it
-// is made in the batch too. Any way, it holds every row's key.
+// is made in the batch too, while the index of a table the batch has not
+// written is still built before. Any way, it holds every row's key.
 TEST(UpdatePasses, AnIndexIsBuiltBeforeThePassesThatLeaveItAloneAndHoldsEveryRow) {
     struct Case {
         const char* name;
@@ -250,15 +251,22 @@ TEST(UpdatePasses, AnIndexIsBuiltBeforeThePassesThatLeaveItAloneAndHoldsEveryRow
         auto c = tableOfRows(path);
         c->executeDdl("CREATE TABLE U (K INTEGER, V DOUBLE PRECISION)");
         c->execute("INSERT INTO U (K, V) VALUES (2, 0)");
+        c->executeDdl(
+            "CREATE TABLE W (K INTEGER NOT NULL, B INTEGER, C DOUBLE PRECISION, CONSTRAINT PK_W "
+            "PRIMARY KEY (K))");
+        for (int key = 1; key <= 3; ++key)
+            c->execute("INSERT INTO W (K, B) VALUES (?, ?)", {key, key * 5});
         {
             const upgrade::Progress none;
             Runner r(*c, none, nullptr);
             r.batchOnACopy(QStringLiteral("test"));
             r.data(k.before);
-            r.data({{"UPDATE T SET C = B * 2"}});
+            r.data({{"UPDATE T SET C = B * 2"}, {"UPDATE W SET C = B * 3"}});
             r.ddl(QStringLiteral("CREATE INDEX IDX_T_B ON T (B)"));
             r.ddl(QStringLiteral("CREATE INDEX IDX_T_C ON T (C)"));
-            r.data({{"INSERT INTO U (K, V) SELECT K + 10, C FROM T"}});
+            r.ddl(QStringLiteral("CREATE INDEX IDX_W_B ON W (B)"));
+            // Read together: both tables' passes run, and their indexes are built, at once.
+            r.data({{"INSERT INTO U (K, V) SELECT T.K + 10, T.C + W.C FROM T JOIN W ON W.K = T.K"}});
             r.batch();
             db::Connection other(QStringLiteral("other"), 1);
             db::ConnectOptions o;
@@ -269,24 +277,26 @@ TEST(UpdatePasses, AnIndexIsBuiltBeforeThePassesThatLeaveItAloneAndHoldsEveryRow
                 !other.select("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_T_B'")
                      .rows.empty();
             if (k.builtBefore) EXPECT_TRUE(committed);
+            EXPECT_FALSE(other.select("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_W_B'")
+                             .rows.empty());
             EXPECT_TRUE(other.select("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_T_C'")
                             .rows.empty());
             other.detach();
             r.endBatch();
         }
         // Each row found by its key through the index, as the rows hold it.
-        for (const char* column : {"B", "C"}) {
-            SCOPED_TRACE(column);
+        for (const auto& [table, column] : {std::pair{"T", "B"}, {"T", "C"}, {"W", "B"}}) {
+            SCOPED_TRACE(QStringLiteral("%1.%2").arg(table, column).toStdString());
             QStringList stored, byIndex;
             for (const db::Row& row :
-                 c->select(QStringLiteral("SELECT K, %1 FROM T WHERE %1 IS NOT NULL ORDER BY K")
-                               .arg(QLatin1String(column)))
+                 c->select(QStringLiteral("SELECT K, %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY K")
+                               .arg(QLatin1String(column), QLatin1String(table)))
                      .rows)
                 stored << row[0].toString() + '=' + row[1].toString();
             for (const db::Row& row :
-                 c->select(QStringLiteral("SELECT K, %1 FROM T WHERE %1 >= -1000000 PLAN (T "
-                                          "INDEX (IDX_T_%1))")
-                               .arg(QLatin1String(column)))
+                 c->select(QStringLiteral("SELECT K, %1 FROM %2 X WHERE %1 >= -1000000 PLAN (X "
+                                          "INDEX (IDX_%2_%1))")
+                               .arg(QLatin1String(column), QLatin1String(table)))
                      .rows)
                 byIndex << row[0].toString() + '=' + row[1].toString();
             byIndex.sort();

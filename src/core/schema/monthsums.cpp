@@ -193,18 +193,22 @@ RowPart linePart(const std::string& p) {
             key, movement(p), "CASE WHEN " + keeper(p) + " THEN " + movement(p) + " ELSE 0 END"};
 }
 
-// The refill of one table: every key's running sums by month and its row of
-// all months with its latest month, from the rows grouped by key and month.
+// The refill of one table: every key's running sums by month, from the rows
+// grouped by key and month, then its row of all months: its latest month's
+// sums, which count every row of the key.
 std::vector<std::string> refill(const SumTable& t, const std::string& grouped) {
     const std::string T = t.table, K = t.key, C0 = t.columns[0], C1 = t.columns[1];
+    const std::string all = str(kAllMonths);
     return {
         "DELETE FROM " + T,
         "INSERT INTO " + T + " (" + K + ", SUM_MONTH, " + C0 + ", " + C1 + ") SELECT K, M, " +
             rounded(t, "SUM(A) OVER (PARTITION BY K ORDER BY M)") + ", " +
             rounded(t, "SUM(B) OVER (PARTITION BY K ORDER BY M)") + " FROM (" + grouped + ") G",
         "INSERT INTO " + T + " (" + K + ", SUM_MONTH, " + C0 + ", " + C1 +
-            ", LAST_MONTH) SELECT K, " + str(kAllMonths) + ", " + rounded(t, "SUM(A)") + ", " +
-            rounded(t, "SUM(B)") + ", MAX(M) FROM (" + grouped + ") G GROUP BY K",
+            ", LAST_MONTH) SELECT K, " + all + ", A, B, M FROM (SELECT " + K + " K, SUM_MONTH M, " +
+            C0 + " A, " + C1 + " B, ROW_NUMBER() OVER (PARTITION BY " + K +
+            " ORDER BY SUM_MONTH DESC) N FROM " + T + " WHERE SUM_MONTH < " + all +
+            ") L WHERE N = 1",
     };
 }
 

@@ -4,7 +4,9 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 #include "core/db/txrunner.h"
@@ -218,6 +220,9 @@ struct SlipTable {
 constexpr SlipTable kSlipTables[] = {{"PANMAETOP", "PANMAE_TOP_COUNT"}, {"PANMAE", "PANMAE_COUNT"}};
 
 QString count(qint64 n) { return QLocale(QLocale::Korean).toString(n); }
+
+// At most this many indexes are built at once before the passes.
+constexpr int kIndexBuilders = 8;
 
 }  // namespace
 
@@ -728,24 +733,53 @@ void Runner::buildIndexesBefore(const std::map<QString, std::vector<Pass>>& pass
             untouched = untouched && !pass.targets.intersects(columns);
         (untouched ? now : indexesSoon_) << sql;
     }
-    if (now.isEmpty()) return;
+    QStringList toBuild;
+    for (const QString& sql : now)
+        if (!inPlace(sql, false)) toBuild << sql;
+    if (toBuild.isEmpty()) return;
+    // Side by side, each in an attachment and a transaction of its own: the
+    // engine builds an index at its transaction's commit, one scan of the
+    // table each, and builds them apart at once. No one else opens the copy.
     // Without waiting: where the batch holds a table the engine refuses to
     // build its index beside it, and the index is made in the batch instead.
-    db::TxOptions noWait;
-    noWait.wait = false;
-    auto own = std::make_unique<db::Transaction>(conn_, noWait);
-    try {
-        for (const QString& sql : now)
-            if (!inPlace(sql, false)) conn_.executeDdl(sql, *own);
-        own->commit();
-        return;
-    } catch (const db::LostConnectionError& e) {
-        throw StepFailed{now.front(), e.message()};
-    } catch (const db::DbError&) {
-        rollBackQuietly(*own);
-    }
-    own.reset();
-    for (const QString& sql : now) inBatch(sql);
+    enum class Outcome { Built, Refused, Lost };
+    std::vector<Outcome> outcome(size_t(toBuild.size()), Outcome::Refused);
+    std::vector<QString> lost(outcome.size());
+    std::atomic<qsizetype> next{0};
+    const db::ConnectOptions options = conn_.options();
+    const int builders = int(std::min<qsizetype>(
+        toBuild.size(), std::clamp(QThread::idealThreadCount(), 1, kIndexBuilders)));
+    std::vector<std::thread> threads;
+    for (int b = 0; b < builders; ++b)
+        threads.emplace_back([&, b] {
+            try {
+                db::Connection c(QStringLiteral("index builder %1").arg(b + 1));
+                c.attach(options);
+                db::TxOptions noWait;
+                noWait.wait = false;
+                for (qsizetype i; (i = next++) < toBuild.size();) {
+                    auto tr = c.begin(noWait);
+                    try {
+                        c.executeDdl(toBuild[i], *tr);
+                        tr->commit();
+                        outcome[size_t(i)] = Outcome::Built;
+                    } catch (const db::LostConnectionError& e) {
+                        outcome[size_t(i)] = Outcome::Lost;
+                        lost[size_t(i)] = e.message();
+                        return;
+                    } catch (const db::DbError&) {
+                        rollBackQuietly(*tr);
+                    }
+                }
+            } catch (const std::exception&) {
+                // What it did not build goes in the batch.
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < outcome.size(); ++i)
+        if (outcome[i] == Outcome::Lost) throw StepFailed{toBuild[qsizetype(i)], lost[i]};
+    for (size_t i = 0; i < outcome.size(); ++i)
+        if (outcome[i] == Outcome::Refused) inBatch(toBuild[qsizetype(i)]);
 }
 
 void Runner::commitColumnChanges() {
