@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "core/appenv.h"
 #include "core/db/fbconnection.h"
@@ -276,7 +277,9 @@ TEST(UpdatePasses, AnIndexIsBuiltBeforeThePassesThatLeaveItAloneAndHoldsEveryRow
             const bool committed =
                 !other.select("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_T_B'")
                      .rows.empty();
-            if (k.builtBefore) EXPECT_TRUE(committed);
+            if (k.builtBefore) {
+                EXPECT_TRUE(committed);
+            }
             EXPECT_FALSE(other.select("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_W_B'")
                              .rows.empty());
             EXPECT_TRUE(other.select("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_T_C'")
@@ -304,5 +307,99 @@ TEST(UpdatePasses, AnIndexIsBuiltBeforeThePassesThatLeaveItAloneAndHoldsEveryRow
             EXPECT_EQ(byIndex, stored);
             EXPECT_EQ(stored.size(), 3);
         }
+    }
+}
+
+// The slips' passes: the lines' run beside the batch, in a transaction of
+// their own, where nothing of the batch holds them; otherwise, and where a
+// trigger would fire on them, in the batch. Either way every row ends as the
+// passes give one after the other.
+TEST(UpdatePasses, TheLinesPassBesideTheBatchOnlyWhereNothingHoldsThemAndGiveTheSame) {
+    struct Case {
+        const char* name;
+        std::vector<Data> before;  // what the batch writes first
+        bool trigger;              // one on the lines
+        bool beside;               // the lines committed before the batch's end
+    };
+    const Case cases[] = {
+        {"nothing holds the lines", {}, false, true},
+        {"the batch wrote a line first",
+         {{"UPDATE PANMAE SET Y = Y + 100 WHERE PANMAE_COUNT IN (SELECT K FROM U)"}},
+         false,
+         false},
+        {"a trigger on the lines", {}, true, false},
+    };
+    const std::vector<Data> passes = {
+        {"UPDATE PANMAETOP SET X = X * 2"},
+        {"UPDATE PANMAE SET Y = Y * 3, Z = TRIM(TRAILING FROM Z)"},
+        {"UPDATE PANMAE SET Y = Y + 1"},
+    };
+    const Data reader = {
+        "INSERT INTO U (K, V) SELECT L.PANMAE_COUNT + 100, L.Y + H.X FROM PANMAE L JOIN "
+        "PANMAETOP H ON H.PANMAE_TOP_COUNT = L.PANMAE_TOP_COUNT"};
+    const auto slips = [](const QString& path, bool trigger) {
+        auto c = tableOfRows(path);
+        c->executeDdl("CREATE TABLE U (K INTEGER, V DOUBLE PRECISION)");
+        c->execute("INSERT INTO U (K, V) VALUES (3, 0)");
+        c->executeDdl(
+            "CREATE TABLE PANMAETOP (PANMAE_TOP_COUNT INTEGER NOT NULL, X INTEGER, CONSTRAINT "
+            "PK_PANMAETOP PRIMARY KEY (PANMAE_TOP_COUNT))");
+        c->executeDdl(
+            "CREATE TABLE PANMAE (PANMAE_COUNT INTEGER NOT NULL, PANMAE_TOP_COUNT INTEGER, Y "
+            "INTEGER, Z VARCHAR(10), CONSTRAINT PK_PANMAE PRIMARY KEY (PANMAE_COUNT))");
+        for (int k = 1; k <= 3; ++k) {
+            c->execute("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, X) VALUES (?, ?)", {k, k});
+            for (int n = 0; n < 2; ++n)
+                c->execute(
+                    "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, Y, Z) VALUES (?, ?, ?, "
+                    "'a  ')",
+                    {k * 2 + n - 1, k, k * 10 + n});
+        }
+        if (trigger)
+            c->executeDdl(
+                "CREATE TRIGGER PANMAE_SEEN FOR PANMAE ACTIVE BEFORE UPDATE POSITION 0 AS "
+                "BEGIN NEW.Z = UPPER(NEW.Z); END");
+        return c;
+    };
+    const auto slipRows = [](db::Connection& c) {
+        QString out;
+        for (const char* sql :
+             {"SELECT * FROM PANMAETOP ORDER BY PANMAE_TOP_COUNT",
+              "SELECT * FROM PANMAE ORDER BY PANMAE_COUNT", "SELECT * FROM U ORDER BY K"})
+            for (const db::Row& row : c.select(QString::fromLatin1(sql)).rows) {
+                QStringList cells;
+                for (const QVariant& v : row)
+                    cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                out += cells.join('|') + '\n';
+            }
+        return out;
+    };
+    QTemporaryDir dir;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString oneByOne = dir.path() + "/ONE.FDB", batched = dir.path() + "/COPY.FDB";
+        QFile::remove(oneByOne);
+        QFile::remove(batched);
+        auto a = slips(oneByOne, k.trigger);
+        for (const std::vector<Data>& part : {k.before, passes, std::vector<Data>{reader}})
+            for (const Data& d : part) a->execute(d.sql, d.params);
+        auto b = slips(batched, k.trigger);
+        {
+            const upgrade::Progress none;
+            Runner r(*b, none, nullptr);
+            r.batchOnACopy(QStringLiteral("test"));
+            r.data(k.before);
+            r.data(passes);
+            r.data({reader});
+            r.batch();
+            db::Connection other(QStringLiteral("other"), 1);
+            other.attach(b->options());
+            // The lines' Y as the passes leave them, seen from outside the batch.
+            const bool committed = other.scalar("SELECT SUM(Y) FROM PANMAE").toInt() == 375;
+            other.detach();
+            EXPECT_EQ(committed, k.beside && QThread::idealThreadCount() > 1);
+            r.endBatch();
+        }
+        EXPECT_EQ(slipRows(*b), slipRows(*a));
     }
 }

@@ -222,7 +222,7 @@ constexpr SlipTable kSlipTables[] = {{"PANMAETOP", "PANMAE_TOP_COUNT"}, {"PANMAE
 QString count(qint64 n) { return QLocale(QLocale::Korean).toString(n); }
 
 // At most this many indexes are built at once before the passes.
-constexpr int kIndexBuilders = 8;
+constexpr int kIndexBuilders = 4;
 
 }  // namespace
 
@@ -737,15 +737,15 @@ void Runner::buildIndexesBefore(const std::map<QString, std::vector<Pass>>& pass
     for (const QString& sql : now)
         if (!inPlace(sql, false)) toBuild << sql;
     if (toBuild.isEmpty()) return;
-    // Side by side, each in an attachment and a transaction of its own: the
-    // engine builds an index at its transaction's commit, one scan of the
-    // table each, and builds them apart at once. No one else opens the copy.
-    // Without waiting: where the batch holds a table the engine refuses to
-    // build its index beside it, and the index is made in the batch instead.
+    // Side by side, in a few attachments of their own (no one else opens the
+    // copy), each building its share at its transaction's commit: the engine
+    // reads the table once an index, and builds apart at once. Without
+    // waiting: where the batch holds a table the engine refuses to build its
+    // index beside it, and the index is made in the batch instead, as is all
+    // of a share whose commit fails.
     enum class Outcome { Built, Refused, Lost };
     std::vector<Outcome> outcome(size_t(toBuild.size()), Outcome::Refused);
     std::vector<QString> lost(outcome.size());
-    std::atomic<qsizetype> next{0};
     const db::ConnectOptions options = conn_.options();
     const int builders = int(std::min<qsizetype>(
         toBuild.size(), std::clamp(QThread::idealThreadCount(), 1, kIndexBuilders)));
@@ -757,19 +757,53 @@ void Runner::buildIndexesBefore(const std::map<QString, std::vector<Pass>>& pass
                 c.attach(options);
                 db::TxOptions noWait;
                 noWait.wait = false;
-                for (qsizetype i; (i = next++) < toBuild.size();) {
-                    auto tr = c.begin(noWait);
+                auto tr = c.begin(noWait);
+                std::vector<qsizetype> mine;
+                for (qsizetype i = b; i < toBuild.size(); i += builders) {
                     try {
                         c.executeDdl(toBuild[i], *tr);
+                        mine.push_back(i);
+                    } catch (const db::LostConnectionError& e) {
+                        outcome[size_t(i)] = Outcome::Lost;
+                        lost[size_t(i)] = e.message();
+                        return;
+                    } catch (const db::DbError&) {
+                    }
+                }
+                if (mine.empty()) {
+                    rollBackQuietly(*tr);
+                    return;
+                }
+                // The share commits together; where that fails, each index
+                // of it on its own, so that only what the engine refuses
+                // goes in the batch.
+                auto commit = [&](const std::vector<qsizetype>& these) {
+                    try {
                         tr->commit();
-                        outcome[size_t(i)] = Outcome::Built;
+                        for (qsizetype i : these) outcome[size_t(i)] = Outcome::Built;
+                    } catch (const db::LostConnectionError& e) {
+                        outcome[size_t(these.front())] = Outcome::Lost;
+                        lost[size_t(these.front())] = e.message();
+                        throw;
+                    } catch (const db::DbError&) {
+                        rollBackQuietly(*tr);
+                    }
+                };
+                commit(mine);
+                if (mine.size() == 1 || outcome[size_t(mine.front())] == Outcome::Built) return;
+                for (qsizetype i : mine) {
+                    tr = c.begin(noWait);
+                    try {
+                        c.executeDdl(toBuild[i], *tr);
                     } catch (const db::LostConnectionError& e) {
                         outcome[size_t(i)] = Outcome::Lost;
                         lost[size_t(i)] = e.message();
                         return;
                     } catch (const db::DbError&) {
                         rollBackQuietly(*tr);
+                        continue;
                     }
+                    commit({i});
                 }
             } catch (const std::exception&) {
                 // What it did not build goes in the batch.
@@ -979,8 +1013,14 @@ void Runner::runPasses(std::vector<Data> held) {
     const qint64 count =
         conn_.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP"), {}, &tr).toLongLong();
     const int ranges = int(std::clamp<qint64>(count / 1000, 1, 100));
-    const QString what = QStringLiteral("전표");
-    conversionMeter(what, 0, int(count));
+    // Each table's statements a range at a time.
+    struct Run {
+        const PassStatement* pass;
+        QString sql;
+        db::Params params;
+    };
+    std::vector<std::vector<Run>> byRange[2];
+    for (int t = 0; t < 2; ++t) byRange[t].resize(size_t(ranges));
     for (int k = 0; k < ranges; ++k) {
         for (const auto& [t, s] : slips) {
             const Keys& key = keys[t];
@@ -997,9 +1037,90 @@ void Runner::runPasses(std::vector<Data> held) {
             const QString column =
                 (alone && !alone->alias.isEmpty() ? alone->alias + QLatin1Char('.') : QString()) +
                 QLatin1String(kSlipTables[t].key);
-            runPass(s, withinKeys(s.sql, column, lower, upper), params);
+            byRange[t][size_t(k)].push_back({&s, withinKeys(s.sql, column, lower, upper), params});
         }
-        conversionMeter(what, int(count * (k + 1) / ranges), int(count));
+    }
+    // The lines go beside the batch where both tables have passes, in an
+    // attachment and a transaction of their own (no one else opens the copy)
+    // that commits them once, before the batch reads on: it reads committed
+    // rows. Not where a trigger would fire on the slips, as it would in the
+    // batch's transaction; a line the engine refuses to write there (one the
+    // batch already wrote) undoes them all, and the batch writes them after.
+    const auto has = [&](int t) {
+        return std::any_of(byRange[t].begin(), byRange[t].end(),
+                           [](const std::vector<Run>& r) { return !r.empty(); });
+    };
+    bool beside = has(0) && has(1) && QThread::idealThreadCount() > 1 &&
+                  conn_
+                      .select(QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE "
+                                             "RDB$RELATION_NAME IN (?, ?) AND "
+                                             "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
+                                             "COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"),
+                              {QLatin1String(kSlipTables[0].name),
+                               QLatin1String(kSlipTables[1].name)},
+                              &tr)
+                      .rows.empty();
+    std::atomic<int> linesDone{0};
+    std::atomic<bool> linesEnded{false}, linesWritten{false};
+    std::thread lines;
+    // Whatever ends the batch's part, the lines' part ends first.
+    struct Joined {
+        std::thread& t;
+        ~Joined() {
+            if (t.joinable()) t.join();
+        }
+    } joined{lines};
+    if (beside)
+        lines = std::thread([&, options = conn_.options()] {
+            try {
+                db::Connection c(QStringLiteral("update of the lines"));
+                c.attach(options);
+                db::TxOptions o;
+                o.wait = false;
+                o.noUndo = true;
+                auto own = c.begin(o);
+                try {
+                    for (const std::vector<Run>& range : byRange[1]) {
+                        for (const Run& r : range) c.execute(r.sql, r.params, own.get());
+                        ++linesDone;
+                    }
+                    own->commit();
+                    linesWritten = true;
+                } catch (const std::exception&) {
+                    rollBackQuietly(*own);
+                }
+            } catch (const std::exception&) {
+                // The batch writes them.
+            }
+            linesEnded = true;
+        });
+    const QString what = QStringLiteral("전표");
+    const qint64 steps = qint64(ranges) * 2;
+    qint64 done = 0;
+    const auto meter = [&] {
+        conversionMeter(what, int(count * std::min(done + linesDone, steps) / steps), int(count));
+    };
+    conversionMeter(what, 0, int(count));
+    for (int k = 0; k < ranges; ++k) {
+        for (int t = 0; t < 2; ++t) {
+            if (t == 1 && beside) continue;
+            for (const Run& r : byRange[t][size_t(k)]) runPass(*r.pass, r.sql, r.params);
+            ++done;
+        }
+        meter();
+    }
+    if (!beside) return;
+    while (!linesEnded) {
+        QThread::msleep(20);
+        meter();
+    }
+    lines.join();
+    if (linesWritten) return;
+    linesDone = 0;
+    for (const std::vector<Run>& range : byRange[1]) {
+        for (const Run& r : range) runPass(*r.pass, r.sql, r.params);
+        ++done;
+        meter();
     }
 }
 
