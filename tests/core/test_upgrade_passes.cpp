@@ -43,9 +43,10 @@ std::unique_ptr<db::Connection> tableOfRows(const QString& path) {
     return c;
 }
 
-QString rowsOf(db::Connection& c, const QString& table = QStringLiteral("T")) {
+QString rowsOf(db::Connection& c, const QString& table = QStringLiteral("T"),
+               const QString& key = QStringLiteral("K")) {
     QString out;
-    for (const db::Row& row : c.select("SELECT * FROM " + table + " ORDER BY K").rows) {
+    for (const db::Row& row : c.select("SELECT * FROM " + table + " ORDER BY " + key).rows) {
         QStringList cells;
         for (const QVariant& v : row)
             cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
@@ -362,17 +363,8 @@ TEST(UpdatePasses, TheLinesPassBesideTheBatchOnlyWhereNothingHoldsThemAndGiveThe
         return c;
     };
     const auto slipRows = [](db::Connection& c) {
-        QString out;
-        for (const char* sql :
-             {"SELECT * FROM PANMAETOP ORDER BY PANMAE_TOP_COUNT",
-              "SELECT * FROM PANMAE ORDER BY PANMAE_COUNT", "SELECT * FROM U ORDER BY K"})
-            for (const db::Row& row : c.select(QString::fromLatin1(sql)).rows) {
-                QStringList cells;
-                for (const QVariant& v : row)
-                    cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-                out += cells.join('|') + '\n';
-            }
-        return out;
+        return rowsOf(c, "PANMAETOP", "PANMAE_TOP_COUNT") + rowsOf(c, "PANMAE", "PANMAE_COUNT") +
+               rowsOf(c, "U");
     };
     QTemporaryDir dir;
     for (const Case& k : cases) {
