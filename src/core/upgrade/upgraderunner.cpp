@@ -739,10 +739,9 @@ void Runner::buildIndexesBefore(const std::map<QString, std::vector<Pass>>& pass
     if (toBuild.isEmpty()) return;
     // Side by side, in a few attachments of their own (no one else opens the
     // copy), each building its share at its transaction's commit: the engine
-    // reads the table once an index, and builds apart at once. Without
-    // waiting: where the batch holds a table the engine refuses to build its
-    // index beside it, and the index is made in the batch instead, as is all
-    // of a share whose commit fails.
+    // reads the table once for each index, and builds several at the same
+    // time. Without waiting: where the batch holds a table the engine refuses
+    // to build its index beside it, and that index is made in the batch.
     enum class Outcome { Built, Refused, Lost };
     std::vector<Outcome> outcome(size_t(toBuild.size()), Outcome::Refused);
     std::vector<QString> lost(outcome.size());
@@ -1097,10 +1096,12 @@ void Runner::runPasses(std::vector<Data> held) {
     const QString what = QStringLiteral("전표");
     const qint64 steps = qint64(ranges) * 2;
     qint64 done = 0;
+    int shown = -1;
     const auto meter = [&] {
-        conversionMeter(what, int(count * std::min(done + linesDone, steps) / steps), int(count));
+        const int now = int(count * std::min(done + linesDone, steps) / steps);
+        if (now != shown) conversionMeter(what, shown = now, int(count));
     };
-    conversionMeter(what, 0, int(count));
+    meter();
     for (int k = 0; k < ranges; ++k) {
         for (int t = 0; t < 2; ++t) {
             if (t == 1 && beside) continue;
