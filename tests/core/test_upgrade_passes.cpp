@@ -43,6 +43,13 @@ std::unique_ptr<db::Connection> tableOfRows(const QString& path) {
     return c;
 }
 
+// A file of dir's, none left there by a case before.
+QString freshFile(const QTemporaryDir& dir, const char* name) {
+    const QString path = dir.path() + QLatin1Char('/') + QLatin1String(name);
+    QFile::remove(path);
+    return path;
+}
+
 QString rowsOf(db::Connection& c, const QString& table = QStringLiteral("T"),
                const QString& key = QStringLiteral("K")) {
     QString out;
@@ -53,6 +60,33 @@ QString rowsOf(db::Connection& c, const QString& table = QStringLiteral("T"),
         out += cells.join('|') + '\n';
     }
     return out;
+}
+
+// The two slip tables, three headers of two lines each, and U to read them
+// into; a trigger on the lines where asked.
+std::unique_ptr<db::Connection> slipTables(const QString& path, bool trigger) {
+    auto c = tableOfRows(path);
+    c->executeDdl("CREATE TABLE U (K INTEGER, V DOUBLE PRECISION)");
+    c->execute("INSERT INTO U (K, V) VALUES (3, 0)");
+    c->executeDdl(
+        "CREATE TABLE PANMAETOP (PANMAE_TOP_COUNT INTEGER NOT NULL, X INTEGER, CONSTRAINT "
+        "PK_PANMAETOP PRIMARY KEY (PANMAE_TOP_COUNT))");
+    c->executeDdl(
+        "CREATE TABLE PANMAE (PANMAE_COUNT INTEGER NOT NULL, PANMAE_TOP_COUNT INTEGER, Y "
+        "INTEGER, Z VARCHAR(10), CONSTRAINT PK_PANMAE PRIMARY KEY (PANMAE_COUNT))");
+    for (int k = 1; k <= 3; ++k) {
+        c->execute("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, X) VALUES (?, ?)", {k, k});
+        for (int n = 0; n < 2; ++n)
+            c->execute(
+                "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, Y, Z) VALUES (?, ?, ?, "
+                "'a  ')",
+                {k * 2 + n - 1, k, k * 10 + n});
+    }
+    if (trigger)
+        c->executeDdl(
+            "CREATE TRIGGER PANMAE_SEEN FOR PANMAE ACTIVE BEFORE UPDATE POSITION 0 AS "
+            "BEGIN NEW.Z = UPPER(NEW.Z); END");
+    return c;
 }
 
 }  // namespace
@@ -106,9 +140,7 @@ TEST(UpdatePasses, RunTogetherTheyGiveWhatTheyGiveOneAfterTheOther) {
     QTemporaryDir dir;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const QString oneByOne = dir.path() + "/ONE.FDB", together = dir.path() + "/ALL.FDB";
-        QFile::remove(oneByOne);
-        QFile::remove(together);
+        const QString oneByOne = freshFile(dir, "ONE.FDB"), together = freshFile(dir, "ALL.FDB");
         auto a = tableOfRows(oneByOne);
         for (const Data& d : k.passes) a->execute(d.sql, d.params);
         auto b = tableOfRows(together);
@@ -199,9 +231,7 @@ TEST(UpdatePasses, ALaterPassJoinsTheOnesAStatementNeedsWhereItCanMove) {
     QTemporaryDir dir;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const QString oneByOne = dir.path() + "/ONE.FDB", batched = dir.path() + "/COPY.FDB";
-        QFile::remove(oneByOne);
-        QFile::remove(batched);
+        const QString oneByOne = freshFile(dir, "ONE.FDB"), batched = freshFile(dir, "COPY.FDB");
         auto a = tableOfRows(oneByOne);
         a->executeDdl("CREATE TABLE U (K INTEGER, V DOUBLE PRECISION)");
         for (const Data& d : k.statements) a->execute(d.sql, d.params);
@@ -248,8 +278,7 @@ TEST(UpdatePasses, AnIndexIsBuiltBeforeThePassesThatLeaveItAloneAndHoldsEveryRow
     QTemporaryDir dir;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const QString path = dir.path() + "/COPY.FDB";
-        QFile::remove(path);
+        const QString path = freshFile(dir, "COPY.FDB");
         auto c = tableOfRows(path);
         c->executeDdl("CREATE TABLE U (K INTEGER, V DOUBLE PRECISION)");
         c->execute("INSERT INTO U (K, V) VALUES (2, 0)");
@@ -338,30 +367,6 @@ TEST(UpdatePasses, TheLinesPassBesideTheBatchOnlyWhereNothingHoldsThemAndGiveThe
     const Data reader = {
         "INSERT INTO U (K, V) SELECT L.PANMAE_COUNT + 100, L.Y + H.X FROM PANMAE L JOIN "
         "PANMAETOP H ON H.PANMAE_TOP_COUNT = L.PANMAE_TOP_COUNT"};
-    const auto slips = [](const QString& path, bool trigger) {
-        auto c = tableOfRows(path);
-        c->executeDdl("CREATE TABLE U (K INTEGER, V DOUBLE PRECISION)");
-        c->execute("INSERT INTO U (K, V) VALUES (3, 0)");
-        c->executeDdl(
-            "CREATE TABLE PANMAETOP (PANMAE_TOP_COUNT INTEGER NOT NULL, X INTEGER, CONSTRAINT "
-            "PK_PANMAETOP PRIMARY KEY (PANMAE_TOP_COUNT))");
-        c->executeDdl(
-            "CREATE TABLE PANMAE (PANMAE_COUNT INTEGER NOT NULL, PANMAE_TOP_COUNT INTEGER, Y "
-            "INTEGER, Z VARCHAR(10), CONSTRAINT PK_PANMAE PRIMARY KEY (PANMAE_COUNT))");
-        for (int k = 1; k <= 3; ++k) {
-            c->execute("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, X) VALUES (?, ?)", {k, k});
-            for (int n = 0; n < 2; ++n)
-                c->execute(
-                    "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, Y, Z) VALUES (?, ?, ?, "
-                    "'a  ')",
-                    {k * 2 + n - 1, k, k * 10 + n});
-        }
-        if (trigger)
-            c->executeDdl(
-                "CREATE TRIGGER PANMAE_SEEN FOR PANMAE ACTIVE BEFORE UPDATE POSITION 0 AS "
-                "BEGIN NEW.Z = UPPER(NEW.Z); END");
-        return c;
-    };
     const auto slipRows = [](db::Connection& c) {
         return rowsOf(c, "PANMAETOP", "PANMAE_TOP_COUNT") + rowsOf(c, "PANMAE", "PANMAE_COUNT") +
                rowsOf(c, "U");
@@ -369,13 +374,11 @@ TEST(UpdatePasses, TheLinesPassBesideTheBatchOnlyWhereNothingHoldsThemAndGiveThe
     QTemporaryDir dir;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const QString oneByOne = dir.path() + "/ONE.FDB", batched = dir.path() + "/COPY.FDB";
-        QFile::remove(oneByOne);
-        QFile::remove(batched);
-        auto a = slips(oneByOne, k.trigger);
+        const QString oneByOne = freshFile(dir, "ONE.FDB"), batched = freshFile(dir, "COPY.FDB");
+        auto a = slipTables(oneByOne, k.trigger);
         for (const std::vector<Data>& part : {k.before, passes, std::vector<Data>{reader}})
             for (const Data& d : part) a->execute(d.sql, d.params);
-        auto b = slips(batched, k.trigger);
+        auto b = slipTables(batched, k.trigger);
         {
             const upgrade::Progress none;
             Runner r(*b, none, nullptr);
@@ -394,4 +397,32 @@ TEST(UpdatePasses, TheLinesPassBesideTheBatchOnlyWhereNothingHoldsThemAndGiveThe
         }
         EXPECT_EQ(slipRows(*b), slipRows(*a));
     }
+}
+
+// A header pass the engine refuses while the lines run beside the batch: the
+// run ends naming it once the lines' part has ended, and the batch's work is
+// undone (on a copy, which goes whole, the lines' commit goes with it).
+TEST(UpdatePasses, AHeaderPassRefusedWhileTheLinesRunBesideEndsTheRunNamingIt) {
+    QTemporaryDir dir;
+    const QString path = freshFile(dir, "COPY.FDB");
+    auto c = slipTables(path, false);
+    const Data refused = {"UPDATE PANMAETOP SET X = CAST('x' || X AS INTEGER)"};
+    {
+        const upgrade::Progress none;
+        Runner r(*c, none, nullptr);
+        r.batchOnACopy(QStringLiteral("test"));
+        r.data({refused, {"UPDATE PANMAE SET Y = Y * 3"}});
+        try {
+            r.data({{"INSERT INTO U (K, V) SELECT L.PANMAE_COUNT, L.Y + H.X FROM PANMAE L JOIN "
+                     "PANMAETOP H ON H.PANMAE_TOP_COUNT = L.PANMAE_TOP_COUNT"}});
+            r.endBatch();
+            ADD_FAILURE() << "the refused pass went through";
+        } catch (const StepFailed& f) {
+            EXPECT_EQ(f.statement, refused.sql);
+        }
+    }
+    c->detach();
+    c->attach(c->options());
+    EXPECT_EQ(c->scalar("SELECT SUM(X) FROM PANMAETOP").toInt(), 6);
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM U").toInt(), 1);
 }
